@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Configures (once) and builds PLR in build/ at the repository root.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+if [[ ! -f build/CMakeCache.txt ]]; then
+    cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+fi
+cmake --build build -j2
