@@ -25,7 +25,7 @@ struct Locale {
 // punctuation character between them (a C/POSIX locale's format, month names, weekdays,
 // extra text), a decimal separator that is not one punctuation character, a thousands
 // separator that is a letter, a digit or the decimal separator. A thousands separator
-// of several bytes (a space the code page lacks) becomes a blank.
+// that is not one byte (none, or a space of several bytes) becomes a blank.
 Locale LocaleFromDesktop(std::string_view shortDateFormat, std::string_view decimalSeparator,
                          std::string_view thousandsSeparator);
 
