@@ -8,68 +8,25 @@
 // during writes throw xbase::Error, whose message names the file.
 #pragma once
 
+#include "Ntx.h"
+#include "Types.h"
+
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <span>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace plr::xbase {
 
-enum ReturnCode : int {
-    r4success = 0,
-    r4after = 2, // seek stopped on a greater key
-    r4eof = 3,
-    r4bof = 4,
-    r4entry = 5, // go to a record number the table does not have
-};
-
-enum ErrorCode : int {
-    e4none = 0,
-    e4open = -60,      // a file could not be opened (missing, held by another program)
-    e4data = -80,      // a table file is damaged
-    e4write = -70,     // a write failed (disk full, read-only medium)
-    e4create = -20,    // a file could not be created
-    e4fieldName = -210,
-    e4tagName = -330,
-    e4index = -310,    // an index file is damaged or does not fit its table
-    e4expression = -400,
-    e4lock = -50,      // another program holds the table exclusively
-};
-
-class Error : public std::runtime_error {
-public:
-    Error(int code, const std::string& message) : std::runtime_error(message), code_(code) {}
-    int code() const { return code_; }
-
-private:
-    int code_;
-};
-
-struct FieldDef {
-    std::string name; // up to 10 characters
-    char type;        // 'C', 'N', 'D', 'L'
-    int length;
-    int decimals = 0;
-};
-
-struct TagInfo {
-    std::string name;       // the tag file is name + ".ntx"
-    std::string expression; // e.g. "STR(ACCNO,4) + DTOS(EXPDATE)"
-    std::string filter;     // "" or ".NOT. DELETED()"
-    bool unique = false;
-};
-
 class Code4;
 class Data4;
-class Table;
-class Index;
 
 class Field4 {
-public:
+  public:
     const std::string& name() const { return name_; }
     char type() const { return type_; }
     int length() const { return length_; }
@@ -90,7 +47,7 @@ public:
     void assignLong(std::int32_t value);
     void assignDouble(double value);
 
-private:
+  private:
     friend class Data4;
     Field4(Data4& data, std::string name, char type, int offset, int length, int decimals)
         : data_(&data), name_(std::move(name)), type_(type), offset_(offset), length_(length),
@@ -105,39 +62,35 @@ private:
 };
 
 class Tag4 {
-public:
-    const std::string& name() const;
-    const std::string& expression() const;
-    const std::string& filter() const;
-    int keyLength() const;
-    // The key of the current record as this tag stores it.
-    std::string currentKey() const;
-
-private:
-    friend class Data4;
-    Tag4(Data4& data, std::string name, std::unique_ptr<Index> index);
-    Data4* data_;
-    std::string name_;
-    std::unique_ptr<Index> index_;
-
-public:
-    ~Tag4();
+  public:
+    const std::string& name() const { return name_; }
+    const std::string& expression() const { return index_->header().expression; }
+    const std::string& filter() const { return index_->header().filter; }
+    int keyLength() const { return index_->keyLength(); }
     Index& index() { return *index_; }
     const Index& index() const { return *index_; }
+
+  private:
+    friend class Data4;
+    Tag4(std::string name, std::unique_ptr<Index> index)
+        : name_(std::move(name)), index_(std::move(index)) {}
+    std::string name_;
+    std::unique_ptr<Index> index_;
 };
 
 class Data4 {
-public:
+  public:
     ~Data4();
     Data4(const Data4&) = delete;
     Data4& operator=(const Data4&) = delete;
 
     const std::string& alias() const { return alias_; }
-    const std::filesystem::path& path() const;
+    const std::filesystem::path& path() const { return table_->path(); }
     Code4& code4() { return *code4_; }
 
     // Field and tag lookup, case ignored. A failed lookup gives nullptr and leaves
-    // e4fieldName / e4tagName in the handle (a tag lookup only when errTagName is on).
+    // e4fieldName / e4tagName in the handle (a tag lookup only when errTagName is on; a
+    // tag whose file is listed but missing or damaged leaves e4index with the reason).
     Field4* field(std::string_view name);
     Tag4* tag(std::string_view name);
     std::span<Field4> fields() { return fields_; }
@@ -160,61 +113,70 @@ public:
     bool eof() const { return eof_; }
     bool bof() const { return bof_; }
 
-    bool deleted() const;
+    bool deleted() const { return record_[0] == '*'; }
     void markDeleted();
     void recall();
 
+    // Adds a blank record and makes it current; it reaches the file, and the tags, when
+    // the table moves on or closes.
     int appendBlank();
-    // Removes records first .. first+count-1 and every record after them is moved down;
-    // with first 1 and count = recCount() the table becomes empty. Tags are rebuilt.
+    // Removes records first .. first+count-1; the records after them move down. Tags are
+    // rebuilt.
     int zap(long first, long count);
     // Removes the records marked deleted for good; open tags are rebuilt.
     int pack();
-    // Writes a changed current record and drops buffered copies.
+    // Writes a changed current record and reads it back from the file.
     int refresh();
     // Writes a changed record, brings the open tags up to date and closes the table.
+    // The handle is gone afterwards.
     int close();
 
-    // i4create: writes group.cgp and one .ntx per tag, built from the table, and opens them.
+    // i4create: writes group.cgp and one .ntx per tag, built from the table, and opens
+    // them. Gives 0, or a negative code with the reason left in the handle.
     int createIndex(std::string_view groupName, std::span<const TagInfo> tags);
 
-    // Writes the current record if it changed, and the tags' pages.
+    // Writes the current record if it changed, then the tags' changed pages.
     void flush();
 
     // Raw bytes of the current record (deletion flag first).
-    std::string_view recordBytes() const;
+    std::string_view recordBytes() const { return record_; }
     Table& table() { return *table_; }
 
-private:
+  private:
     friend class Code4;
     friend class Field4;
     Data4(Code4& code4, std::string alias, std::unique_ptr<Table> table);
     char* recordForWrite();
     void flushRecord();
+    void updateTags();
     void loadRecord(long recNo);
+    int loadFromCursor();
     void setEof();
-    void setBof();
-    int positionOnIndexEntry(bool found);
+    int stepTag(long count);
     void openGroup(const std::filesystem::path& groupFile);
-    void addTag(std::string name, std::unique_ptr<Index> index);
+    std::unique_ptr<Index> openTrustedIndex(const std::filesystem::path& file);
+    void rebuildOpenTags();
 
     Code4* code4_;
     std::string alias_;
     std::unique_ptr<Table> table_;
     std::vector<Field4> fields_;
     std::vector<std::unique_ptr<Tag4>> tags_;
+    std::map<std::string, std::string> tagProblems_; // upper-case tag name -> reason
     Tag4* selected_ = nullptr;
-    std::string record_;    // current record, deletion flag first
-    std::string original_;  // the record as it was read, for the tag keys to replace
+    Index::Cursor cursor_;
+    std::string record_;   // current record, deletion flag first
+    std::string original_; // the record as read, for the tag keys it replaces
     long recNo_ = 0;
     bool changed_ = false;
     bool appended_ = false; // the current record is new and not yet in the file
-    bool eof_ = true;
-    bool bof_ = true;
+    bool tagsMarked_ = false;
+    bool eof_ = false;
+    bool bof_ = false;
 };
 
 class Code4 {
-public:
+  public:
     explicit Code4(std::filesystem::path directory = ".");
     ~Code4();
     Code4(const Code4&) = delete;
@@ -231,6 +193,9 @@ public:
     // 1: tables are opened exclusively (no other program may write them); 0: shared.
     void accessMode(int mode) { accessMode_ = mode; }
     int accessMode() const { return accessMode_; }
+    // Tables open for reading only (checks and listings); not a mode of the program.
+    void readOnly(bool on) { readOnly_ = on; }
+    bool readOnly() const { return readOnly_; }
     // 0: a failed tag lookup quietly gives no tag.
     void errTagName(bool on) { errTagName_ = on; }
     bool errTagName() const { return errTagName_; }
@@ -251,7 +216,7 @@ public:
     int closeAll();
     Data4* find(std::string_view alias);
 
-private:
+  private:
     friend class Data4;
     void forget(Data4* data);
 
@@ -261,6 +226,7 @@ private:
     bool safety_ = true;
     int accessMode_ = 0;
     bool errTagName_ = true;
+    bool readOnly_ = false;
     int errorCode_ = 0;
     std::string errorText_;
 };
