@@ -146,11 +146,13 @@ void Field4::assign(std::string_view text) {
 }
 
 void Field4::assignInt(int value) {
-    assignNumber(value);
+    assignLong(value);
 }
 
 void Field4::assignLong(std::int32_t value) {
-    assignNumber(value);
+    if (type_ != 'N' && type_ != 'F')
+        return assignNumber(value);
+    formatInteger(value, length_, decimals_, data_->recordForWrite() + offset_);
 }
 
 void Field4::assignDouble(double value) {
@@ -165,11 +167,8 @@ void Field4::assignNumber(double value) {
         assign(text);
         return;
     }
-    // Round the decimal value the number stands for (1.005 is 1.01), not its binary one.
-    char text[400];
-    std::snprintf(text, sizeof text, "%.*f", std::min(decimals_ + 6, 15), value);
     char formatted[32];
-    formatNumber(parseNumber(text), length_, decimals_, formatted);
+    formatNumber(value, length_, decimals_, formatted);
     std::memcpy(out, formatted, length_);
 }
 

@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <strings.h>
 
@@ -192,13 +193,25 @@ double parseNumber(std::string_view text) {
     return static_cast<double>(scaled) / static_cast<double>(pow10(used));
 }
 
+void formatInteger(long long value, int width, int decimals, char* out) {
+    formatScaled(value * pow10(decimals), width, decimals, out);
+}
+
+void formatNumberText(std::string_view text, int width, int decimals, char* out) {
+    formatScaled(parseScaled(text.data(), static_cast<int>(text.size()), decimals), width, decimals,
+                 out);
+}
+
 void formatNumber(double value, int width, int decimals, char* out) {
-    const double scaled = std::round(value * static_cast<double>(pow10(decimals)));
-    if (!std::isfinite(scaled) || std::fabs(scaled) >= 9.2e18) {
+    if (!std::isfinite(value) || std::fabs(value) >= 1e18) {
         std::memset(out, '*', width);
         return;
     }
-    formatScaled(static_cast<std::int64_t>(scaled), width, decimals, out);
+    // Round the decimal number the value stands for (1.005 gives 1.01), not its binary
+    // neighbour: six more places first, then half away from zero.
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*f", std::min(decimals + 6, 15), value);
+    formatNumberText(text, width, decimals, out);
 }
 
 void numericKey(double value, int width, int decimals, char* out) {

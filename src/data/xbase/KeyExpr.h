@@ -53,6 +53,8 @@ class KeyExpr {
 // Reads a numeric field's text (blanks, sign, digits, point); blank or unreadable gives 0.
 double parseNumber(std::string_view text);
 // STR(value, width, decimals): right-aligned, '*' filled when it does not fit.
+void formatInteger(long long value, int width, int decimals, char* out);
+void formatNumberText(std::string_view text, int width, int decimals, char* out);
 void formatNumber(double value, int width, int decimals, char* out);
 // The numeric key form of a value: zero-filled STR text, negatives complemented.
 void numericKey(double value, int width, int decimals, char* out);
