@@ -7,7 +7,6 @@ not visible to a pyenv or venv interpreter.
 """
 
 import csv
-import datetime
 import decimal
 import io
 import os
@@ -305,6 +304,8 @@ def file_named(directory, name):
 class Checks:
     """Mixin for unittest.TestCase: compares plrtool's view of a data directory with the
     other readers'. Needs self.tool (Plrtool) and self.dir."""
+
+    maxDiff = 8000
 
     def table_path(self, table):
         path = file_named(self.dir, table + ".dbf")
