@@ -1,6 +1,6 @@
 #include "Dump.h"
 
-#include "Cp1252.h"
+#include "data/Cp1252.h"
 #include "DataDirectory.h"
 #include "ToolError.h"
 #include "data/Schema.h"

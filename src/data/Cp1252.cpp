@@ -2,7 +2,7 @@
 
 #include <array>
 
-namespace plr::cli {
+namespace plr {
 
 namespace {
 
@@ -29,7 +29,47 @@ void appendUtf8(std::string& out, char32_t c) {
     }
 }
 
+// Decodes one UTF-8 sequence at text[i]; nothing when it is malformed.
+std::optional<char32_t> nextCodePoint(std::string_view text, size_t& i) {
+    const auto lead = static_cast<unsigned char>(text[i++]);
+    if (lead < 0x80)
+        return lead;
+    const int extra = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : -1;
+    if (extra < 0 || i + extra > text.size())
+        return std::nullopt;
+    char32_t c = lead & (0x3F >> extra);
+    for (int k = 0; k < extra; ++k) {
+        const auto next = static_cast<unsigned char>(text[i++]);
+        if ((next & 0xC0) != 0x80)
+            return std::nullopt;
+        c = c << 6 | (next & 0x3F);
+    }
+    return c;
+}
+
+std::optional<char> cp1252Byte(char32_t c) {
+    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF))
+        return static_cast<char>(c);
+    for (size_t k = 0; k < highControls.size(); ++k)
+        if (highControls[k] == c)
+            return static_cast<char>(0x80 + k);
+    return std::nullopt;
+}
+
 } // namespace
+
+std::optional<std::string> Utf8ToCp1252(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size();) {
+        const auto c = nextCodePoint(text, i);
+        const auto byte = c ? cp1252Byte(*c) : std::nullopt;
+        if (!byte)
+            return std::nullopt;
+        out += *byte;
+    }
+    return out;
+}
 
 std::string Cp1252ToUtf8(std::string_view text) {
     std::string out;
@@ -39,4 +79,4 @@ std::string Cp1252ToUtf8(std::string_view text) {
     return out;
 }
 
-} // namespace plr::cli
+} // namespace plr
