@@ -1,8 +1,10 @@
 #include "Tables.h"
 
 #include "Messages.h"
+#include "Schema.h"
 
 #include <algorithm>
+#include <cctype>
 #include <span>
 #include <string>
 
@@ -168,12 +170,32 @@ xbase::Tag4* lookupTag(Database& db, xbase::Data4& data, std::string_view name,
     return tag;
 }
 
+std::string compactUpper(std::string_view text) {
+    std::string result;
+    for (char c : text)
+        if (!std::isspace(static_cast<unsigned char>(c)))
+            result += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return result;
+}
+
+// An index file of the right name but another key (files swapped or copied from another
+// table) would give wrong orders and seeks: it cannot be used.
+void checkTagKey(Database& db, std::string_view table, const xbase::Tag4& tag,
+                 std::string_view shownName) {
+    for (const auto& expected : SchemaOf(table).tags)
+        if (compactUpper(expected.name) == compactUpper(tag.name()) &&
+            compactUpper(expected.expression) != compactUpper(tag.expression()))
+            FatalOpenError(db, shownName);
+}
+
 template <class Handles> bool openTable(Database& db, const OpenRow<Handles>& row, Handles& h) {
     h.data = openData(db, row.table, row.shownName, row.withIndexes);
     for (const auto& field : row.fields)
         h.*field.handle = lookupField(db, *h.data, field.name, row.shownName);
-    for (const auto& tag : row.tags)
+    for (const auto& tag : row.tags) {
         h.*tag.handle = lookupTag(db, *h.data, tag.name, tag.shownName);
+        checkTagKey(db, row.table, *(h.*tag.handle), tag.shownName);
+    }
     h.data->select(row.selected ? h.*row.selected : nullptr);
     db.Rc = h.data->top();
     return true;

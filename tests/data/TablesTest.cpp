@@ -222,7 +222,22 @@ TEST_F(TablesTest, AFileThatCannotBeOpenedEndsTheProgramWithItsName) {
     auto dropTag = [](std::string table, std::string tag) {
         return [table, tag](const std::filesystem::path& d) { dropTagFromGroup(d, table, tag); };
     };
+    auto swapFiles = [](std::string a, std::string b) {
+        return [a, b](const std::filesystem::path& d) {
+            std::filesystem::rename(d / a, d / "swap");
+            std::filesystem::rename(d / b, d / a);
+            std::filesystem::rename(d / "swap", d / b);
+        };
+    };
+    auto garble = [](std::string file) {
+        return [file](const std::filesystem::path& d) {
+            std::filesystem::resize_file(d / file, 0);
+            std::filesystem::resize_file(d / file, 4096);
+        };
+    };
     const std::vector<FatalCase> cases = {
+        {"EDate holding EAcc's key", swapFiles("EDate.ntx", "EAcc.ntx"), OpenEXP5, "eDate.Ntx"},
+        {"IncAcc of zeros", garble("IncAcc.ntx"), OpenINC5, "IncAcc.Ntx"},
         {"ACC table", removeFile("ACC.dbf"), OpenACC, "ACC.DBF"},
         {"ACCI table", removeFile("ACCI.dbf"), OpenACCI, "ACCI.DBF"},
         {"FOLDER table", removeFile("FOLDER.dbf"), OpenFOLDER, "FOLDER.DBF"},
