@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QFont>
+#include <QPageLayout>
 #include <QString>
 #include <QWidget>
 
@@ -21,8 +22,8 @@ class MessageSink;
 QString FontLine(const QFont& font);
 
 // The printer's name as the print system lists it, then "-Landscape" or "-Portrait"; empty
-// when no printer is installed.
-QString PrinterLine(const QPrinter& printer);
+// when there is no printer (an empty name).
+QString PrinterLine(const QString& printerName, QPageLayout::Orientation orientation);
 
 class SetupPage : public QWidget {
     Q_OBJECT
@@ -53,6 +54,12 @@ class SetupPage : public QWidget {
 
   private:
     void storeSettings();
+    void returnTo(QLineEdit* field);
+
+    // An exit rule runs, or the focus is on its way back into a refused field: these focus
+    // moves are not the user leaving a field.
+    bool exiting_ = false;
+    bool returning_ = false;
 
     Database& db_;
     MessageSink& messages_;
