@@ -71,8 +71,12 @@ void makeEmptyDirectory(const fs::path& dir) {
 }
 
 void copyDirectory(const fs::path& from, const fs::path& to) {
-    fs::remove_all(to);
-    fs::copy(from, to, fs::copy_options::recursive);
+    makeEmptyDirectory(to);
+    for (const auto& entry : fs::directory_iterator(from)) {
+        const fs::path copy = to / entry.path().filename();
+        fs::copy_file(entry.path(), copy);
+        fs::last_write_time(copy, fs::last_write_time(entry.path()));
+    }
     settleDisk();
 }
 

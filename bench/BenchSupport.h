@@ -55,8 +55,9 @@ class TempDir {
 
 // Makes dir an empty directory, removing what it held.
 void makeEmptyDirectory(const std::filesystem::path& dir);
-// Replaces to by a copy of the directory from, written through to the disk, so that the
-// write-back of the copy does not run during what is measured next.
+// Replaces to by a copy of the files of the directory from, with their modification times
+// (an index stamped with its table's time stays trusted), written through to the disk so
+// that the write-back of the copy does not run during what is measured next.
 void copyDirectory(const std::filesystem::path& from, const std::filesystem::path& to);
 // Writes every changed file page to the disk.
 void settleDisk();
