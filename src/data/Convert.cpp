@@ -94,7 +94,7 @@ bool ToPlainFloatText(std::string_view text, char decimalSeparator, std::string&
     if (pos != text.size()) {
         return false;
     }
-    plain = negative ? "-" : "";
+    plain.assign(negative ? 1 : 0, '-');
     const std::size_t separatorAt = plain.size() + wholeDigits;
     plain.append(text.substr(wholeStart));
     if (hasSeparator) {
@@ -336,7 +336,9 @@ std::string NormalizeAmount(std::string_view text, std::string_view format, cons
     std::string result = FormatNumber(format, value, locale);
     // A minus typed in front of a zero stays, so that the user sees the sign being typed.
     if (!compact.empty() && compact.front() == '-' && !(value < 0)) {
-        result = PadInFront("-" + std::string(TrimBlanks(result)), text.size());
+        std::string signedZero(1, '-');
+        signedZero += TrimBlanks(result);
+        result = PadInFront(signedZero, text.size());
     }
     return result;
 }

@@ -101,9 +101,22 @@ DateTime Now() {
 }
 
 int CurrentYear() {
-    int year, month, day;
-    DecodeDate(Now(), year, month, day);
-    return year;
+    if (TestClock()) {
+        int year, month, day;
+        DecodeDate(Now(), year, month, day);
+        return year;
+    }
+    // Storing a date asks for the year each time; the calendar is read once a second.
+    thread_local std::time_t cachedSecond = -1;
+    thread_local int cachedYear = 0;
+    const std::time_t second = std::time(nullptr);
+    if (second != cachedSecond) {
+        std::tm local{};
+        localtime_r(&second, &local);
+        cachedYear = local.tm_year + 1900;
+        cachedSecond = second;
+    }
+    return cachedYear;
 }
 
 void SetClockForTesting(std::function<DateTime()> clock) {
