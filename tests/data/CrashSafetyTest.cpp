@@ -497,9 +497,7 @@ TEST_F(CrashSafetyTest, KilledWhilePackingLeavesTheTableBeforeOrAfterThePack) {
     killWriterRepeatedly({.packs = 60, .rebuilds = 0, .killInMaintenance = true}, 20);
 }
 
-// Fails until the group file is replaced in one step: a kill between its truncation and
-// its writing leaves it empty, and the table then opens without its tags.
-TEST_F(CrashSafetyTest, DISABLED_KilledWhileRebuildingIndexesLeavesEveryTagListed) {
+TEST_F(CrashSafetyTest, KilledWhileRebuildingIndexesLeavesEveryTagListed) {
     killWriterRepeatedly({.packs = 0, .rebuilds = 60, .killInMaintenance = true}, 20);
 }
 

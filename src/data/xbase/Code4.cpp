@@ -79,6 +79,21 @@ void buildInParallel(const Table& table, const std::vector<std::filesystem::path
             std::rethrow_exception(error);
 }
 
+// Replaces the file in one step: whoever reads it sees the old list or the new one.
+void writeWholeFile(const std::filesystem::path& file, const std::string& text) {
+    const std::filesystem::path built = file.string() + ".new";
+    {
+        std::ofstream out(built, std::ios::binary | std::ios::trunc);
+        out << text;
+        if (!out.flush())
+            throw Error(e4create, file.filename().string() + " cannot be written");
+    }
+    std::error_code ec;
+    std::filesystem::rename(built, file, ec);
+    if (ec)
+        throw Error(e4create, file.filename().string() + " cannot be replaced: " + ec.message());
+}
+
 } // namespace
 
 std::filesystem::path findFileIgnoringCase(const std::filesystem::path& directory,
@@ -554,12 +569,7 @@ int Data4::createIndex(std::string_view groupName, std::span<const TagInfo> tags
         std::string list;
         for (const auto& t : tags)
             list += t.name + "\r\n";
-        {
-            std::ofstream out(groupFile, std::ios::binary | std::ios::trunc);
-            out << list;
-            if (!out.flush())
-                throw Error(e4create, groupFile.filename().string() + " cannot be written");
-        }
+        writeWholeFile(groupFile, list);
         for (size_t i = 0; i < tags.size(); ++i) {
             auto index = std::make_unique<Index>(files[i], *table_, table_->writable());
             std::erase_if(tags_, [&](const auto& t) { return sameName(t->name(), tags[i].name); });
