@@ -1,10 +1,11 @@
 #include "app/SetupPage.h"
 
 #include "app/FiscalYear.h"
+#include "app/MaskEdit.h"
+#include "app/TableText.h"
 #include "data/Messages.h"
 #include "data/Tables.h"
 
-#include <QFocusEvent>
 #include <QFontDialog>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -16,15 +17,12 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QScopedValueRollback>
 #include <QStackedWidget>
-#include <QStringEncoder>
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include <optional>
 #include <string>
 
 namespace plr {
@@ -37,22 +35,6 @@ int PointSize(const QFont& font) {
     return std::max(font.pointSize(), 0);
 }
 
-// PLR1 holds Windows-1252 text; a name the code page cannot hold gives nothing.
-std::optional<std::string> ToWindows1252(const QString& text) {
-    QStringEncoder encoder("windows-1252");
-    const QByteArray bytes = encoder.encode(text);
-    if (!encoder.isValid() || encoder.hasError())
-        return std::nullopt;
-    return bytes.toStdString();
-}
-
-// Focus taken away by another window, a menu or a pop-up is not the user leaving the
-// field: the field is still the one being edited when they come back.
-bool LeavesField(Qt::FocusReason reason) {
-    return reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason &&
-           reason != Qt::MenuBarFocusReason;
-}
-
 QLineEdit* MakeDisplayLine(QWidget* parent, const char* name) {
     auto* line = new QLineEdit(parent);
     line->setObjectName(name);
@@ -61,15 +43,10 @@ QLineEdit* MakeDisplayLine(QWidget* parent, const char* name) {
     return line;
 }
 
-// Two digits right-aligned, like the "!99" mask that shows a one-digit number with a
-// leading blank.
-QLineEdit* MakeTwoDigitField(QWidget* parent, const char* name) {
-    auto* field = new QLineEdit(parent);
+MaskEdit* MakeTwoDigitField(QWidget* parent, const char* name) {
+    auto* field = new MaskEdit("!99;1;_", '/', parent);
     field->setObjectName(name);
-    field->setMaxLength(2);
-    field->setValidator(new QRegularExpressionValidator(QRegularExpression("[ 0-9]{0,2}"), field));
-    field->setAlignment(Qt::AlignRight);
-    field->setFixedWidth(field->fontMetrics().horizontalAdvance("0000") + 16);
+    field->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     return field;
 }
 
@@ -137,14 +114,14 @@ SetupPage::SetupPage(Database& db, MessageSink& messages, QFont& reportFont, QPr
 
     auto* page = new QHBoxLayout(this);
     page->setContentsMargins(24, 24, 24, 24);
-    page->setSpacing(32);
     page->addLayout(printing, 1);
+    page->addSpacing(32);
     page->addLayout(fiscalColumn);
 
     connect(BtnFont, &QPushButton::clicked, this, &SetupPage::BtnFontClick);
     connect(BtnPSetup, &QPushButton::clicked, this, &SetupPage::BtnPSetupClick);
-    MaskEdit3->installEventFilter(this);
-    MaskEdit4->installEventFilter(this);
+    connect(MaskEdit3, &MaskEdit::exited, this, [this] { leaveField(&SetupPage::MaskEdit3Exit); });
+    connect(MaskEdit4, &MaskEdit::exited, this, [this] { leaveField(&SetupPage::MaskEdit4Exit); });
 }
 
 void SetupPage::fill() {
@@ -157,7 +134,7 @@ void SetupPage::fill() {
 
 void SetupPage::BtnFontClick() {
     const QFont chosen = chooseFont(reportFont_);
-    const std::optional<std::string> name = ToWindows1252(chosen.family());
+    const std::optional<std::string> name = ToTableText(chosen.family());
     if (!name) {
         messages_.show(MsgType::Warning,
                        "The font name \"" + chosen.family().toStdString() +
@@ -236,15 +213,11 @@ void SetupPage::runPageSetup(QPrinter& printer) {
     dialog.exec();
 }
 
-bool SetupPage::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::FocusOut && !exiting_ && !returning_ &&
-        LeavesField(static_cast<QFocusEvent*>(event)->reason())) {
-        if (watched == MaskEdit3)
-            MaskEdit3Exit();
-        else if (watched == MaskEdit4)
-            MaskEdit4Exit();
-    }
-    return QWidget::eventFilter(watched, event);
+// The rules run when the user moves on; the focus moves the rules make themselves, and the
+// one that takes the focus back into a refused field, are not the user leaving a field.
+void SetupPage::leaveField(void (SetupPage::*exitRule)()) {
+    if (!exiting_ && !returning_)
+        (this->*exitRule)();
 }
 
 void SetupPage::storeSettings() {
@@ -265,7 +238,7 @@ void SetupPage::storeSettings() {
 // changing pages. This waits until the move that left the field is over: a page change
 // still under way would undo it. Until then the fields' rules stay quiet, so that going back
 // does not count as leaving the field the user had moved to.
-void SetupPage::returnTo(QLineEdit* field) {
+void SetupPage::returnTo(MaskEdit* field) {
     returning_ = true;
     QTimer::singleShot(0, this, [this, field] {
         for (QWidget* child = field; QWidget* parent = child->parentWidget(); child = parent) {

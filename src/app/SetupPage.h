@@ -16,6 +16,7 @@ class QPushButton;
 namespace plr {
 
 class Database;
+class MaskEdit;
 class MessageSink;
 
 // Name and at-sign cut together to 32 characters, then the size in points, nothing between.
@@ -50,11 +51,10 @@ class SetupPage : public QWidget {
     virtual QFont chooseFont(const QFont& current);
     virtual void runPageSetup(QPrinter& printer);
 
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
   private:
     void storeSettings();
-    void returnTo(QLineEdit* field);
+    void leaveField(void (SetupPage::*exitRule)());
+    void returnTo(MaskEdit* field);
 
     // An exit rule runs, or the focus is on its way back into a refused field: these focus
     // moves are not the user leaving a field.
@@ -71,8 +71,8 @@ class SetupPage : public QWidget {
     QPushButton* BtnPSetup;
     QLineEdit* Edit2;
     QGroupBox* GroupBox1;
-    QLineEdit* MaskEdit3;
-    QLineEdit* MaskEdit4;
+    MaskEdit* MaskEdit3;
+    MaskEdit* MaskEdit4;
 };
 
 } // namespace plr

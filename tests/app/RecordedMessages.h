@@ -50,8 +50,9 @@ inline QApplication& TestApplication() {
     static int argc = 1;
     static char name[] = "plr_app_tests";
     static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-    return app;
+    // Never destroyed: at exit Qt's thread data is gone before static objects are.
+    static auto* app = new QApplication(argc, argv);
+    return *app;
 }
 
 } // namespace plr::test

@@ -2,6 +2,7 @@
 
 #include "RecordedMessages.h"
 #include "TestDir.h"
+#include "app/MaskEdit.h"
 #include "data/Tables.h"
 #include "data/xbase/Code4.h"
 
@@ -110,18 +111,18 @@ class SetupPageTest : public ::testing::Test {
         return *widget;
     }
 
-    QLineEdit& month() { return control<QLineEdit>("MaskEdit3"); }
-    QLineEdit& day() { return control<QLineEdit>("MaskEdit4"); }
+    MaskEdit& month() { return control<MaskEdit>("MaskEdit3"); }
+    MaskEdit& day() { return control<MaskEdit>("MaskEdit4"); }
 
     // The page up on screen, active, with the focus in field.
-    void focusInto(QLineEdit& field) {
+    void focusInto(MaskEdit& field) {
         page.show();
         page.activateWindow();
         QApplication::processEvents();
         field.setFocus(Qt::MouseFocusReason);
     }
 
-    void leave(QLineEdit& field, Qt::FocusReason reason) {
+    void leave(MaskEdit& field, Qt::FocusReason reason) {
         QFocusEvent focusOut(QEvent::FocusOut, reason);
         QApplication::sendEvent(&field, &focusOut);
     }
@@ -151,7 +152,7 @@ TEST_F(SetupPageTest, ControlsCarryTheirNamesAndCaptions) {
 
 TEST_F(SetupPageTest, FillShowsTheSettingsReadAtStartUp) {
     EXPECT_EQ(control<QLineEdit>("Edit1").text(), "Courier New@10");
-    EXPECT_EQ(month().text(), "1");
+    EXPECT_EQ(month().text(), " 1");
     EXPECT_EQ(day().text(), "31");
     // No printer on a test machine: the line stays empty.
     EXPECT_EQ(control<QLineEdit>("Edit2").text(), "");
@@ -202,7 +203,7 @@ TEST_P(SetupPageRefusal, ShowsTheMessageKeepsTheFocusAndStoresNothing) {
     }
     const StoredSettings before = stored();
     const SetupRecord bufferBefore = db.SetupBuf;
-    QLineEdit& field = c.dayField ? day() : month();
+    MaskEdit& field = c.dayField ? day() : month();
     focusInto(field);
     ASSERT_EQ(QApplication::focusWidget(), &field);
     field.setText(c.text);
