@@ -1,8 +1,10 @@
 #include "PlrTool.h"
 
+#include "AccountCommands.h"
 #include "Check.h"
 #include "DataDirectory.h"
 #include "Dump.h"
+#include "FolderCommands.h"
 #include "Init.h"
 #include "TerminalProgress.h"
 #include "ToolError.h"
@@ -128,6 +130,9 @@ int RunPlrTool(std::vector<std::string> args, std::ostream& out, std::ostream& e
         "dump", "Print a table as CSV, deleted records flagged with * in the first column");
     dump->add_option("TABLE", options.table, "ACC, ACCI, FOLDER, EXP5, INC5 or PLR1")->required();
 
+    const AccountCommands account(app, options.dir);
+    const FolderCommands folder(app, options.dir);
+
     try {
         std::reverse(args.begin(), args.end());
         app.parse(args);
@@ -152,7 +157,12 @@ int RunPlrTool(std::vector<std::string> args, std::ostream& out, std::ostream& e
             return runCheck(options, out);
         if (*dump)
             return runDump(options, out);
-        throw ToolError("no command given (init, reindex, pack, check or dump); see --help");
+        if (account.chosen())
+            return account.run(out);
+        if (folder.chosen())
+            return folder.run(out);
+        throw ToolError(
+            "no command given (init, reindex, pack, check, dump, account or folder); see --help");
     } catch (const std::exception& error) {
         err << "plrtool: " << error.what() << '\n';
     }

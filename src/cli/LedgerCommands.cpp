@@ -1,0 +1,135 @@
+#include "LedgerCommands.h"
+
+#include "DataDirectory.h"
+#include "ToolError.h"
+#include "data/Convert.h"
+#include "data/Cp1252.h"
+#include "ledger/LedgerTexts.h"
+
+#include <algorithm>
+#include <iomanip>
+
+namespace plr::cli {
+
+namespace {
+
+constexpr std::size_t entryLimit = 30;
+
+int numberArgument(std::string_view text, int lowest, const std::string& outOfRange) {
+    const int number = StrToInt(Trimmed(text));
+    if (number < lowest || number > 9999)
+        throw ToolError(outOfRange);
+    return number;
+}
+
+std::string csvField(std::string_view text) {
+    if (text.find_first_of(",\"\r\n") == std::string_view::npos)
+        return std::string(text);
+    std::string quoted = "\"";
+    for (const char c : text) {
+        quoted += c;
+        if (c == '"')
+            quoted += '"';
+    }
+    return quoted + '"';
+}
+
+// Characters on the terminal: a Windows-1252 byte may take more than one byte of UTF-8.
+std::size_t shownWidth(std::string_view utf8) {
+    return static_cast<std::size_t>(std::count_if(utf8.begin(), utf8.end(), [](char c) {
+        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    }));
+}
+
+} // namespace
+
+MsgResult CommandLineMessages::show(MsgType, std::string_view text, MsgButtons buttons) {
+    if (buttons == MsgButtons::Ok) {
+        notice_ = TerminalText(text);
+        return MsgResult::Ok;
+    }
+    const bool yesNo = buttons == MsgButtons::YesNo;
+    if (!goAhead_) {
+        unansweredQuestion_ = TerminalText(text);
+        return yesNo ? MsgResult::No : MsgResult::Cancel;
+    }
+    out_ << TerminalText(text) << '\n';
+    return yesNo ? MsgResult::Yes : MsgResult::Ok;
+}
+
+void CommandLineMessages::refuse() const {
+    if (!unansweredQuestion_.empty())
+        throw ToolError(unansweredQuestion_ + "\nNothing was changed; add --yes to go ahead.");
+    throw ToolError(notice_.empty() ? "nothing was changed" : notice_);
+}
+
+std::string TerminalText(std::string_view text) {
+    std::string shown = Cp1252ToUtf8(text);
+    for (std::size_t at; (at = shown.find("\r\n")) != std::string::npos;)
+        shown.erase(at, 1);
+    return shown;
+}
+
+std::string EntryText(std::string_view utf8, std::string_view what) {
+    const std::optional<std::string> text = Utf8ToCp1252(Trimmed(utf8));
+    if (!text)
+        throw ToolError("the " + std::string(what) +
+                        " holds a character that Windows-1252 text fields cannot store");
+    if (text->size() > entryLimit)
+        throw ToolError("the " + std::string(what) + " has more than " +
+                        std::to_string(entryLimit) + " characters");
+    return *text;
+}
+
+int AccountNumberArgument(std::string_view text) {
+    if (StrToInt(Trimmed(text)) <= 0)
+        throw ToolError(std::string(AccountNumberZeroMessage));
+    return numberArgument(
+        text, 1, "an account number has at most four digits, not " + std::string(Trimmed(text)));
+}
+
+int FolderNumberArgument(std::string_view text) {
+    return numberArgument(text, 0,
+                          "a folder number runs from 0 to 9999, not " + std::string(Trimmed(text)));
+}
+
+void PrintListing(std::ostream& out, const std::vector<std::string>& headings,
+                  const std::vector<std::vector<std::string>>& rows, bool csv) {
+    const auto print = [&](const std::vector<std::string>& cells,
+                           const std::vector<std::size_t>& widths) {
+        for (std::size_t i = 0; i < cells.size(); ++i) {
+            if (csv) {
+                out << (i ? "," : "") << csvField(cells[i]);
+                continue;
+            }
+            const std::size_t padding = widths[i] - shownWidth(cells[i]);
+            const bool right = i == 0 || i + 1 == cells.size();
+            out << (i ? "  " : "") << (right ? std::string(padding, ' ') : "") << cells[i]
+                << (right ? "" : std::string(padding, ' '));
+        }
+        out << '\n';
+    };
+    std::vector<std::size_t> widths;
+    for (const std::string& heading : headings)
+        widths.push_back(shownWidth(heading));
+    for (const auto& row : rows)
+        for (std::size_t i = 0; i < row.size(); ++i)
+            widths[i] = std::max(widths[i], shownWidth(row[i]));
+    print(headings, widths);
+    for (const auto& row : rows)
+        print(row, widths);
+}
+
+int RunOnBooks(const std::string& dir, const std::function<void(Database&)>& command) {
+    RequireDataTables(ExistingDataDirectory(dir), true);
+    Database db(dir);
+    try {
+        command(db);
+        db.Code4Handle.closeAll();
+    } catch (const FatalError& failure) {
+        throw ToolError(TerminalText(failure.what()));
+    }
+    return 0;
+}
+
+} // namespace plr::cli
