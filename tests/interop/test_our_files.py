@@ -1,6 +1,7 @@
 """Files written by plrtool, read by other xBase tools: dbfread and python-dbf must see the
 same records and deleted flags as `plrtool dump`, and Perl's XBase::Index must walk every
-index in Clipper key order over exactly the live records.
+index in Clipper key order over exactly the live records: after init, after another tool
+marked records deleted, after plrtool's own edits and deletes, and after a pack.
 
 Usage: /usr/bin/python3 test_our_files.py PLRTOOL
 """
@@ -91,15 +92,46 @@ class SampleWithDeletedRecords(SampleScenario, unittest.TestCase):
                 self.assertEqual(flags, [n % 3 == 2 for n in range(1, len(rows) + 1)])
 
 
-class SamplePacked(SampleScenario, unittest.TestCase):
+# Changes made through plrtool: text outside ASCII, cascaded deletes that leave records
+# marked deleted in every table, and renumbering and merging that change keys in place.
+EDITS = [
+    ("account", "add", "--kind", "E", "7", "Café & Crème €"),
+    ("folder", "add", "Señor Núñez Ltd"),
+    ("folder", "delete", "2", "--yes"),
+    ("account", "delete", "--kind", "I", "20", "--yes"),
+    ("account", "edit", "--kind", "E", "10", "--number", "15", "--yes"),
+    ("account", "edit", "--kind", "E", "20", "--number", "30", "--yes"),
+    ("folder", "edit", "3", "--number", "9", "--yes"),
+]
+
+
+class EditedByPlrtool(SampleScenario, unittest.TestCase):
+    """Indexes kept up to date record by record, never rebuilt."""
+
+    @classmethod
+    def prepare(cls):
+        for edit in EDITS:
+            cls.tool.run(*edit)
+
+    def test_edits_left_deleted_records_and_windows_1252_text(self):
+        for table in xt.TABLES[:-1]:
+            with self.subTest(table=table):
+                _, rows = self.tool.dump(table)
+                self.assertTrue(any(deleted for deleted, _ in rows))
+        with open(self.table_path("ACC"), "rb") as f:
+            self.assertIn("Café & Crème €".encode("cp1252"), f.read())
+
+
+class EditedAndPacked(SampleScenario, unittest.TestCase):
     """Pack removes the deleted records for good and renumbers the indexes."""
 
     @classmethod
     def prepare(cls):
+        for edit in EDITS:
+            cls.tool.run(*edit)
         cls.live_before = {}
         for table in xt.TABLES[:-1]:
             path = xt.file_named(cls.dir, table + ".dbf")
-            mark_every_third_deleted(path)
             cls.live_before[table] = [r.values for r in xt.pydbf_records(path) if not r.deleted]
         cls.tool.run("pack")
 

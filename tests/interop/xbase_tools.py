@@ -151,7 +151,8 @@ def pydbf_records(path):
     """Every record in record order with its deleted flag, as python-dbf reads it."""
     import dbf
     types = {f.name: f.type for f in dbf_fields(path)}
-    table = dbf.Table(str(path))
+    # A language byte of 0 (dBASE III had none) would make python-dbf read text as ASCII.
+    table = dbf.Table(str(path), codepage="cp1252")
     table.open(dbf.READ_ONLY)
     try:
         names = [name.upper() for name in table.field_names]
