@@ -7,6 +7,7 @@
 #include "data/Locale.h"
 
 #include <QFont>
+#include <QPrinter>
 
 namespace plr {
 
@@ -21,6 +22,8 @@ struct AppState {
     bool FolderListStale = true;
     // The font reports are laid out, drawn and printed with.
     QFont ReportFont;
+    // The printer, paper and orientation chosen in Page Setup; kept for the run only.
+    QPrinter Printer;
     // The report period, whole days.
     DateTime PeriodFrom = 0;
     DateTime PeriodThrough = 0;

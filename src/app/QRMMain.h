@@ -1,0 +1,157 @@
+// The main window: start-up with the splash, the four pages with every command, the folder
+// filter, the progress box, the menus and the shutdown. It holds no table open between
+// commands: each command opens what it needs and all tables are closed at its end.
+#pragma once
+
+#include "app/EventGuard.h"
+
+#include <QMainWindow>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+
+class QComboBox;
+class QMenu;
+class QTabWidget;
+class QToolButton;
+
+namespace plr {
+
+class Database;
+class MaskEdit;
+class MessageSink;
+class ProgressBox;
+class Progress;
+class SetupPage;
+class TAboutForm;
+class InstanceLock;
+struct AppState;
+
+// PeriodFrom := the first day of the current month, PeriodThrough := its last day.
+void DefaultPeriod(AppState& state);
+
+class TFormMain : public QMainWindow {
+    Q_OBJECT
+
+  public:
+    using Clock = std::chrono::steady_clock;
+    // The clock the splash is held by, and the pause between its repaints; tests put in
+    // a clock that moves only when paused.
+    struct SplashClock {
+        std::function<Clock::time_point()> now;
+        std::function<void(Clock::duration)> pause;
+    };
+    static constexpr std::chrono::milliseconds kSplashHold{1728};
+
+    static constexpr const char* kNoDataFiles =
+        "Database files not found in startup directory\r\n"
+        "Program must be started from the directory containing the data files.";
+
+    // Creates the window and the About box (FormCreate). The data directory is the
+    // directory of db's table library.
+    TFormMain(Database& db, AppState& state, MessageSink& messages,
+              EventGuard::EndProgram end = EventGuard::LeaveProcess, QWidget* parent = nullptr);
+    ~TFormMain() override;
+
+    void setSplashClock(SplashClock clock);
+
+    // The start-up of the first show event. False when the program ended instead (data
+    // files missing, another copy running, a table that cannot be opened).
+    bool FormShow();
+    // Refills the folder box when FolderListStale (the paint event does this).
+    void FormPaint();
+    // The close event: packs when records were deleted, releases the table library.
+    void ShutDown();
+
+    Progress& progress();
+    EventGuard& guard() { return guard_; }
+    TAboutForm& aboutForm() { return *about_; }
+
+  public slots:
+    void FolderCBoxChange(int index);
+    void BtnReIndexClick();
+    void Image2Click(); // BtnPack
+    void About1Click();
+    void Help2Click();
+
+  protected:
+    void showEvent(QShowEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    struct CommandSpec;
+    static const CommandSpec kCommands[];
+
+    void createMenus();
+    QWidget* createIncomeExpensePage();
+    QWidget* createReportPage();
+    QWidget* createSetupPage();
+    QWidget* createMaintenancePage();
+    QToolButton* commandButton(QToolButton* TFormMain::*member, QWidget* page);
+    QToolButton* reportMenuButton(QToolButton* TFormMain::*member, QMenu* menu, QWidget* page);
+    QMenu* reportMenu(const char* name,
+                      std::initializer_list<std::pair<const char*, const char*>> items);
+    QWidget* withHelpButton(QWidget* page, int context);
+
+    bool StartUp();
+    bool DataFilesPresent() const;
+    bool TakeDirectory();
+    void ReadSettings();
+    void SetReportFont();
+    void ShowReportPeriod();
+    void HoldSplash(Clock::time_point start);
+    void CloseSplash();
+    void RefillFolderBox();
+    void SelectFilteredFolder(const std::vector<int>& folders);
+    // Runs a command of the main window and closes all tables at its end.
+    void RunCommand(const std::function<void()>& command);
+
+    Database& db_;
+    AppState& state_;
+    MessageSink& messages_;
+    EventGuard guard_;
+    SplashClock clock_;
+    std::unique_ptr<TAboutForm> about_;
+    std::unique_ptr<InstanceLock> lock_;
+    bool started_ = false;
+    bool shownOnce_ = false;
+    bool shutDown_ = false;
+
+    QTabWidget* PageControl1;
+    ProgressBox* ProgressBox1;
+    SetupPage* SetupPage1 = nullptr;
+
+    // Page "Income and Expenses"
+    QToolButton* BtnIncome;
+    QToolButton* BtnAccountI;
+    QToolButton* BtnFolders;
+    QToolButton* BtnAccountE;
+    QToolButton* BtnExpense;
+    QToolButton* BtnImport;
+    QToolButton* BtnRateChange;
+    QComboBox* FolderCBox;
+    // Page "Report Generation"
+    MaskEdit* MaskEdit1;
+    MaskEdit* MaskEdit2;
+    QToolButton* BtnExpRpt;
+    QToolButton* BtnIncRpt;
+    QToolButton* BtnProfRpt;
+    QToolButton* BtnGLRpt;
+    QMenu* PopupMenu1;
+    QMenu* PopupMenu2;
+    QMenu* PopupMenu3;
+    // Page "File Maintenance"
+    QToolButton* BtnBackup;
+    QToolButton* BtnRestore;
+    QToolButton* BtnArchive;
+    QToolButton* BtnDeArchive;
+    QToolButton* BtnReIndex;
+    QToolButton* BtnPack;
+    QToolButton* BtnEraseData;
+    QToolButton* BtnUpgrade;
+};
+
+} // namespace plr
