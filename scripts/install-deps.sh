@@ -20,8 +20,11 @@ FUZZ_PACKAGES=(
     clang libclang-rt-14-dev
 )
 
-# The desktop program's windows, dialogs and printing (Qt 6 Widgets and PrintSupport).
+# The desktop program's windows, dialogs and printing (Qt 6 Widgets and PrintSupport, with
+# its platform plugins, offscreen included, and OpenGL headers); a font for windows drawn
+# without a desktop; a virtual display for looking at the real windows without a screen.
 GUI_PACKAGES=(
+    qt6-base-dev fonts-dejavu-core xvfb xauth
 )
 
 REQUIRED=("${BUILD_PACKAGES[@]}" "${INTEROP_PACKAGES[@]}" "${FUZZ_PACKAGES[@]}"
