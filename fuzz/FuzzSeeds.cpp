@@ -1,10 +1,10 @@
 // fuzz_seeds DIR: writes the starting corpora DIR/fuzz_dbf and DIR/fuzz_ntx from files
 // this engine writes, so the fuzzers start from inputs that get past the first checks.
 //
-// fuzz_dbf: the six tables of a data directory with a few records each, the ledger table,
-// and the shapes other tools and crashes leave (a 0x0D 0x00 header end, an append whose
-// count update was lost). fuzz_ntx: every ledger tag as maintained in place and as bulk
-// built, and one without this engine's stamp, as another tool would leave it.
+// fuzz_dbf: the six tables of a data directory with a few records each (small inputs keep
+// the fuzzer fast), and the shapes other tools and crashes leave: a 0x0D 0x00 header end, an
+// append whose count update was lost. fuzz_ntx: every ledger tag as maintained in place and
+// as bulk built, and one without this engine's stamp, as another tool would leave it.
 #include "FuzzFiles.h"
 
 #include "data/Schema.h"
@@ -64,7 +64,6 @@ void makeTableSeeds(const fs::path& work, const fs::path& out) {
     const std::string acc = fuzz::ReadFile(out / "ACC.dbf");
     fuzz::WriteFile(out / "ACC-clipper.dbf", withClipperHeaderEnd(acc));
     fuzz::WriteFile(out / "ACC-lost-count.dbf", withLostAppendCount(acc));
-    fuzz::WriteFile(out / "LEDGER.dbf", fuzz::LedgerTableBytes());
 }
 
 void makeIndexSeeds(const fs::path& work, const fs::path& out) {
