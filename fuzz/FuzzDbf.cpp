@@ -21,22 +21,19 @@ using namespace plr;
 
 constexpr std::string_view tableName = "T";
 
+// Reads every field in every way a caller can; the values themselves do not matter here.
 void readEveryField(xbase::Data4& data) {
     for (xbase::Field4& f : data.fields()) {
-        volatile std::size_t sink = f.str().size() + f.view().size();
-        sink = sink + static_cast<std::size_t>(f.asInt()) + static_cast<std::size_t>(f.asLong());
-        volatile double value = f.asDouble();
-        volatile bool truth = f.isTrue();
-        (void)value;
-        (void)truth;
+        [[maybe_unused]] volatile double sink = static_cast<double>(f.str().size()) +
+                                                static_cast<double>(f.view().size()) + f.asInt() +
+                                                f.asLong() + f.asDouble() + f.isTrue();
     }
 }
 
 void walk(xbase::Data4& data) {
     for (int rc = data.top(); rc == xbase::r4success; rc = data.skip()) {
         readEveryField(data);
-        volatile bool deleted = data.deleted();
-        (void)deleted;
+        [[maybe_unused]] volatile bool deleted = data.deleted();
     }
     for (int rc = data.bottom(); rc == xbase::r4success; rc = data.skip(-1))
         readEveryField(data);
