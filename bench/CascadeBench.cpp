@@ -6,6 +6,7 @@
 // random over the records, and "all", where every record carries account 1 and folder 1
 // so that the cascade changes every one of them. Each iteration starts from a fresh copy;
 // only the Save or Delete is timed, from the confirmation to the written account or folder.
+// PLR_BENCH_RECORDS sets a smaller table size for profiling.
 #include "BenchSupport.h"
 #include "ExpenseData.h"
 
@@ -219,7 +220,9 @@ const std::map<std::string, Operation>& operations() {
          [](Database& db, MessageSink& yes) {
              DeleteAccountCascade(db, ExpenseAccounts, loadAccount(db, 1), yes);
          }},
-        {"WalkOnly", [](Database& db, MessageSink&) { RenumberFolderRefs(db, 9998, 9999); }},
+        // The walk over both tables alone, for comparison: a folder no record carries.
+        {"WalkOverBothTables",
+         [](Database& db, MessageSink&) { RenumberFolderRefs(db, 9998, 9999); }},
         {"RenumberFolder",
          [](Database& db, MessageSink& yes) {
              const long choice = loadFolder(db, 1);
