@@ -31,7 +31,7 @@ class FuzzFindingsTest : public ::testing::Test {
 
 // A numeric field of 20 characters with 15 decimals holds 19 digits: scaled to an integer
 // of 10^-15 units the value overflowed 64 bits (undefined behaviour, a wrong number).
-TEST_F(FuzzFindingsTest, DISABLED_WideNumericFieldReadsAndKeysItsValue) {
+TEST_F(FuzzFindingsTest, WideNumericFieldReadsAndKeysItsValue) {
     Data4* data = createTable({{"F", 'N', 20, 15}});
     data->appendBlank();
     data->field("F")->assign("9999.999999999999999");
@@ -44,7 +44,7 @@ TEST_F(FuzzFindingsTest, DISABLED_WideNumericFieldReadsAndKeysItsValue) {
 
 // The width of STR() was read with std::stoi, whose std::out_of_range escaped the open of
 // the table instead of the engine's own refusal of the index.
-TEST_F(FuzzFindingsTest, DISABLED_StrWidthBeyondAnyIntegerIsAnInvalidExpression) {
+TEST_F(FuzzFindingsTest, StrWidthBeyondAnyIntegerIsAnInvalidExpression) {
     Data4* data = createTable({{"ACCNO", 'N', 4, 0}});
     try {
         KeyExpr("STR(ACCNO,99999999999)", data->table().fields());
@@ -71,7 +71,7 @@ TEST_F(FuzzFindingsTest, DISABLED_StrWidthBeyondAnyIntegerIsAnInvalidExpression)
 
 // A unique index keeps one entry per key; the check counted the equal keys it leaves out
 // as missing entries.
-TEST_F(FuzzFindingsTest, DISABLED_UniqueIndexBuiltByTheEngineChecksSound) {
+TEST_F(FuzzFindingsTest, UniqueIndexBuiltByTheEngineChecksSound) {
     Data4* data = createTable({{"NAME", 'C', 10, 0}});
     for (const char* name : {"Zeta", "Beta", "Zeta"}) {
         data->appendBlank();

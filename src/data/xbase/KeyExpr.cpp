@@ -61,9 +61,14 @@ bool sameName(std::string_view a, std::string_view b) {
     return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
 }
 
+// Numeric fields hold up to 20 characters (19 digits with 15 decimals): scaled to whole
+// units of their last decimal they need more than 64 bits.
+__extension__ typedef __int128 Scaled;
+__extension__ typedef unsigned __int128 UnsignedScaled;
+
 // Integer power of ten for the few decimals numeric fields have.
-std::int64_t pow10(int n) {
-    std::int64_t p = 1;
+Scaled pow10(int n) {
+    Scaled p = 1;
     while (n-- > 0)
         p *= 10;
     return p;
@@ -71,20 +76,20 @@ std::int64_t pow10(int n) {
 
 // The value of a numeric field text scaled by 10^decimals, rounded half away from zero.
 // Blank or unreadable text (an overflowed "****" field) is 0, as Clipper reads it.
-std::int64_t parseScaled(const char* text, int length, int decimals) {
+Scaled parseScaled(const char* text, int length, int decimals) {
     int i = 0;
     while (i < length && text[i] == ' ')
         ++i;
     bool negative = false;
     if (i < length && (text[i] == '-' || text[i] == '+'))
         negative = text[i++] == '-';
-    std::int64_t whole = 0;
+    Scaled whole = 0;
     int digits = 0;
-    while (i < length && text[i] >= '0' && text[i] <= '9' && digits < 18) {
+    while (i < length && text[i] >= '0' && text[i] <= '9' && digits < 20) {
         whole = whole * 10 + (text[i++] - '0');
         ++digits;
     }
-    std::int64_t fraction = 0;
+    Scaled fraction = 0;
     int fractionDigits = 0;
     bool roundUp = false;
     if (i < length && text[i] == '.') {
@@ -102,16 +107,17 @@ std::int64_t parseScaled(const char* text, int length, int decimals) {
     }
     for (int k = std::min(fractionDigits, decimals); k < decimals; ++k)
         fraction *= 10;
-    std::int64_t scaled = whole * pow10(decimals) + fraction + (roundUp ? 1 : 0);
+    Scaled scaled = whole * pow10(decimals) + fraction + (roundUp ? 1 : 0);
     return negative ? -scaled : scaled;
 }
 
 // Right-aligned text of scaled / 10^decimals in width characters, '*' when it does not fit.
-void formatScaled(std::int64_t scaled, int width, int decimals, char* out) {
-    char buffer[40];
+void formatScaled(Scaled scaled, int width, int decimals, char* out) {
+    char buffer[48];
     int pos = sizeof buffer;
     const bool negative = scaled < 0;
-    std::uint64_t magnitude = negative ? 0 - static_cast<std::uint64_t>(scaled) : scaled;
+    UnsignedScaled magnitude =
+        negative ? 0 - static_cast<UnsignedScaled>(scaled) : static_cast<UnsignedScaled>(scaled);
     for (int d = 0; d < decimals; ++d) {
         buffer[--pos] = static_cast<char>('0' + magnitude % 10);
         magnitude /= 10;
@@ -165,6 +171,8 @@ class Parser {
         const Token& t = next();
         if (t.type != Token::Number)
             badExpression(expression_, "expected a number");
+        if (t.text.size() > 3)
+            badExpression(expression_, "the number " + t.text + " is out of range");
         return std::stoi(t.text);
     }
 
@@ -189,7 +197,7 @@ double parseNumber(std::string_view text) {
     const int fractionDigits =
         point == std::string_view::npos ? 0 : static_cast<int>(text.size() - point - 1);
     const int used = std::min(fractionDigits, decimals);
-    const std::int64_t scaled = parseScaled(text.data(), static_cast<int>(text.size()), used);
+    const Scaled scaled = parseScaled(text.data(), static_cast<int>(text.size()), used);
     return static_cast<double>(scaled) / static_cast<double>(pow10(used));
 }
 

@@ -206,6 +206,11 @@ std::vector<Problem> verifyIndex(const std::filesystem::path& dbf, const std::fi
                      static_cast<std::uint32_t>(r)});
         }
         std::sort(expected.begin(), expected.end());
+        if (index.header().unique) // one entry per key: the first record that has it
+            expected.erase(
+                std::unique(expected.begin(), expected.end(),
+                            [](const Entry& a, const Entry& b) { return a.key == b.key; }),
+                expected.end());
         const auto found = IndexWalk(index, problems).entries(index.header().root);
         compareEntries(found, expected, ntx, problems);
     } catch (const Error& e) {
