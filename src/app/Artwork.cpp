@@ -322,9 +322,9 @@ void PaintAboutPicture(QPainter& painter, const QRectF& rect) {
 
     const double unit = rect.height() / 241.0;
     PaintLogo(painter,
-              QRectF(rect.left() + 30 * unit, rect.top() + 40 * unit, 104 * unit, 104 * unit));
+              QRectF(rect.left() + 26 * unit, rect.top() + 46 * unit, 92 * unit, 92 * unit));
 
-    const double textLeft = rect.left() + 156 * unit;
+    const double textLeft = rect.left() + 138 * unit;
     QFont title = painter.font();
     title.setPixelSize(static_cast<int>(38 * unit));
     title.setBold(true);
@@ -334,7 +334,7 @@ void PaintAboutPicture(QPainter& painter, const QRectF& rect) {
 
     QFont line = painter.font();
     line.setBold(false);
-    line.setPixelSize(static_cast<int>(15 * unit));
+    line.setPixelSize(static_cast<int>(14 * unit));
     painter.setFont(line);
     painter.setPen(QColor(0xf5, 0xb0, 0x29));
     painter.drawText(QPointF(textLeft, rect.top() + 108 * unit), QStringLiteral("Version 1.10"));

@@ -137,7 +137,11 @@ QToolButton* TFormMain::commandButton(QToolButton* TFormMain::*member, QWidget* 
     button->setAccessibleDescription(QString::fromLatin1(spec->hint));
     button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     button->setAutoRaise(true);
-    button->setMinimumWidth(96);
+    // One size for all, room for two caption lines, so that the pictures line up.
+    const QFontMetrics metrics(button->font());
+    button->setFixedSize(
+        QSize(std::max(96, metrics.horizontalAdvance(QStringLiteral("Accounts__")) + 16),
+              button->iconSize().height() + 2 * metrics.lineSpacing() + 16));
     // Commands that later versions of this window carry out stay visible but unavailable.
     button->setEnabled(false);
     this->*member = button;
@@ -220,7 +224,12 @@ TFormMain::TFormMain(Database& db, AppState& state, MessageSink& messages,
     about_ = std::make_unique<TAboutForm>(state_);
     about_->setWindowIcon(windowIcon());
 
-    resize(sizeHint().expandedTo(QSize(620, 400)));
+    // Room for the progress box from the start, so that showing it shrinks the pages a
+    // little instead of growing the window.
+    ProgressBox1->show();
+    const QSize withProgress = sizeHint();
+    ProgressBox1->hide();
+    resize(withProgress.expandedTo(QSize(620, 400)));
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
 }
@@ -381,6 +390,7 @@ QWidget* TFormMain::createMaintenancePage() {
     connect(BtnPack, &QToolButton::clicked, this, &TFormMain::Image2Click);
 
     auto* row = new QHBoxLayout;
+    row->addStretch();
     row->addLayout(grid);
     row->addStretch();
     auto* layout = new QVBoxLayout(page);

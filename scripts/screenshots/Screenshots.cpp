@@ -1,0 +1,91 @@
+// Draws the main window's pages, the splash, the About box, a report menu and the progress
+// box into PNG files, offscreen, for looking at the windows without a display and for the
+// README's picture.
+//
+//   plr_screenshots DATA-DIRECTORY OUTPUT-DIRECTORY
+#include "app/About.h"
+#include "app/AppState.h"
+#include "app/QRMMain.h"
+#include "data/Progress.h"
+#include "data/Tables.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QMenu>
+#include <QPixmap>
+#include <QTabWidget>
+
+#include <iostream>
+
+namespace {
+
+// No one is there to click a box: say what it said.
+class PrintedMessages final : public plr::MessageSink {
+  public:
+    plr::MsgResult show(plr::MsgType, std::string_view text, plr::MsgButtons) override {
+        std::cerr << "message: " << text << '\n';
+        return plr::MsgResult::Ok;
+    }
+};
+
+bool Save(const QPixmap& picture, const QString& file) {
+    if (picture.save(file))
+        return true;
+    std::cerr << "cannot write " << file.toStdString() << '\n';
+    return false;
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    if (argc != 3) {
+        std::cerr << "usage: plr_screenshots DATA-DIRECTORY OUTPUT-DIRECTORY\n";
+        return 2;
+    }
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QDir out(QString::fromLocal8Bit(argv[2]));
+
+    plr::Database db(argv[1]);
+    plr::AppState state;
+    PrintedMessages messages;
+    plr::TFormMain form(db, state, messages, [](int code) { std::exit(code); });
+    // No one watches the splash: its time passes at once.
+    plr::TFormMain::Clock::time_point now{};
+    form.setSplashClock(
+        {[&] { return now; }, [&](plr::TFormMain::Clock::duration pause) { now += pause; }});
+    form.show();
+    QApplication::processEvents();
+
+    bool saved = true;
+    auto* pages = form.findChild<QTabWidget*>(QStringLiteral("PageControl1"));
+    for (int page = 0; page < pages->count(); ++page) {
+        pages->setCurrentIndex(page);
+        QApplication::processEvents();
+        saved &= Save(form.grab(), out.filePath(QStringLiteral("main-page%1.png").arg(page + 1)));
+    }
+
+    pages->setCurrentIndex(3);
+    form.progress().ShowProgress(true, "Packing Data Files");
+    form.progress().SetProgress(40);
+    saved &= Save(form.grab(), out.filePath(QStringLiteral("main-progress.png")));
+    form.progress().ShowProgress(false, "");
+
+    auto* menu = form.findChild<QMenu*>(QStringLiteral("PopupMenu1"));
+    menu->popup(form.geometry().center());
+    QApplication::processEvents();
+    saved &= Save(menu->grab(), out.filePath(QStringLiteral("report-menu.png")));
+    menu->hide();
+
+    for (bool splash : {true, false}) {
+        state.SplashActive = splash;
+        plr::TAboutForm& about = form.aboutForm();
+        about.show();
+        QApplication::processEvents();
+        saved &= Save(about.grab(), out.filePath(splash ? QStringLiteral("splash.png")
+                                                        : QStringLiteral("about.png")));
+        about.hide();
+    }
+    return saved ? 0 : 1;
+}
