@@ -2,88 +2,35 @@
 
 #include "Cascade.h"
 #include "LedgerTexts.h"
+#include "NumberedTable.h"
 #include "data/Convert.h"
 
 namespace plr {
 
 namespace {
 
-// "expense account 5"
-std::string accountName(const AccountKindRow& kind, int number) {
-    return std::string(kind.name) + " account " + std::to_string(number);
-}
-
-// How to finish a renumber or merge that stopped: the account still has its old number.
-std::string changeAgain(const AccountKindRow& kind, int oldNumber, int newNumber,
-                        std::string_view again) {
-    return "The account keeps number " + std::to_string(oldNumber) + "; some of its " +
-           std::string(kind.transactions->noun) + " may be in account " +
-           std::to_string(newNumber) + " already. " + std::string(again) + " again to finish.";
-}
-
-// Puts the buffer with the number into the record and writes it to the file.
-long storeAccount(Database& db, const AccountKindRow& kind, long recNo, int number) {
-    xbase::Data4& data = *kind.table(db).data;
-    db.Rc = data.go(recNo);
-    kind.record(db).AccNo = number;
-    kind.store(db);
-    data.refresh();
-    ErrorExitTest(db);
-    return data.recNo();
-}
-
-long addAccount(Database& db, const AccountKindRow& kind, int number, MessageSink& messages) {
-    if (!AccountNumberFree(db, kind, number)) {
-        messages.show(MsgType::Information, AccountExistsMessage, MsgButtons::Ok);
-        return 0;
-    }
-    kind.record(db).AccNo = number;
-    xbase::Data4& data = *kind.table(db).data;
-    if (data.appendBlank() != xbase::r4success) {
-        messages.show(MsgType::Warning, AddRecordFailedMessage, MsgButtons::Ok);
-        return 0;
-    }
-    long recNo = 0;
-    RunCascade(db, "Adding " + accountName(kind, number),
-               "Look for the account in the list; if it is not there, add it again to finish.",
-               [&] {
-                   kind.store(db);
-                   data.refresh();
-                   ErrorExitTest(db);
-                   recNo = data.recNo();
-               });
-    return recNo;
-}
-
-long renumberAccount(Database& db, const AccountKindRow& kind, long choice, int oldNumber,
-                     int newNumber) {
-    long recNo = 0;
-    RunCascade(db,
-               "Renumbering " + accountName(kind, oldNumber) + " to " + std::to_string(newNumber),
-               changeAgain(kind, oldNumber, newNumber, "Renumber it"), [&] {
-                   RenumberAccountRefs(db, kind, oldNumber, newNumber);
-                   recNo = storeAccount(db, kind, choice, newNumber);
-               });
-    return recNo;
-}
-
-long mergeAccount(Database& db, const AccountKindRow& kind, long choice, long other, int oldNumber,
-                  int newNumber) {
-    long recNo = 0;
-    RunCascade(db,
-               "Merging " + accountName(kind, oldNumber) + " into account " +
-                   std::to_string(newNumber),
-               changeAgain(kind, oldNumber, newNumber,
-                           "Change its number to " + std::to_string(newNumber)),
-               [&] {
-                   RenumberAccountRefs(db, kind, oldNumber, newNumber);
-                   xbase::Data4& data = *kind.table(db).data;
-                   db.Rc = data.go(other);
-                   data.markDeleted();
-                   db.PackOnExit = true;
-                   recNo = storeAccount(db, kind, choice, newNumber);
-               });
-    return recNo;
+NumberedTable chartOf(Database& db, const AccountKindRow& kind) {
+    AccountRecord& account = kind.record(db);
+    return {
+        .data = *kind.table(db).data,
+        .number = account.AccNo,
+        .store = [&db, &kind] { kind.store(db); },
+        .name = std::string(kind.name) + " account",
+        .shortName = "account",
+        .transactionsNoun = std::string(kind.transactions->noun),
+        .numberFree = [&db, &kind](int n) { return AccountNumberFree(db, kind, n); },
+        .renumberRefs = [&db, &kind](int from, int to) { RenumberAccountRefs(db, kind, from, to); },
+        .deleteRefs = [&db, &kind](int number) { DeleteAccountRefs(db, kind, number); },
+        .renumberMessage =
+            [&kind](std::string_view from, std::string_view to) {
+                return AccountRenumberMessage(kind, from, to);
+            },
+        .mergeMessage =
+            [&kind, &account](std::string_view from, std::string_view to) {
+                return AccountMergeMessage(kind, from, to, Trimmed(account.AcDesc));
+            },
+        .deleteWarning = kind.deleteWarning,
+    };
 }
 
 } // namespace
@@ -134,51 +81,20 @@ long SaveAccount(Database& db, const AccountKindRow& kind, long choice, std::str
                  MessageSink& messages) {
     const std::string_view newText = Trimmed(numberText);
     const int newNumber = StrToInt(newText);
-    if (choice == 0)
-        return addAccount(db, kind, newNumber, messages);
-
-    const AccountRecord& account = kind.record(db);
-    const int oldNumber = account.AccNo;
-    if (newNumber == oldNumber) {
-        long recNo = 0;
-        RunCascade(db, "Saving " + accountName(kind, oldNumber),
-                   "Save the account again to finish.",
-                   [&] { recNo = storeAccount(db, kind, choice, newNumber); });
-        return recNo;
-    }
-    const std::string oldText = std::to_string(oldNumber);
-    if (AccountNumberFree(db, kind, newNumber)) {
-        if (messages.show(MsgType::Information, AccountRenumberMessage(kind, oldText, newText),
-                          MsgButtons::OkCancel) != MsgResult::Ok)
-            return 0;
-        return renumberAccount(db, kind, choice, oldNumber, newNumber);
-    }
-    const long other = kind.table(db).data->recNo();
-    if (messages.show(MsgType::Information,
-                      AccountMergeMessage(kind, oldText, newText, Trimmed(account.AcDesc)),
-                      MsgButtons::OkCancel) != MsgResult::Ok)
+    const NumberedTable chart = chartOf(db, kind);
+    if (choice != 0)
+        return SaveNumbered(db, chart, choice, newText, newNumber, messages);
+    if (!AccountNumberFree(db, kind, newNumber)) {
+        messages.show(MsgType::Information, AccountExistsMessage, MsgButtons::Ok);
         return 0;
-    return mergeAccount(db, kind, choice, other, oldNumber, newNumber);
+    }
+    chart.number = newNumber;
+    return AppendNumbered(db, chart, messages);
 }
 
 bool DeleteAccountCascade(Database& db, const AccountKindRow& kind, long choice,
                           MessageSink& messages) {
-    if (messages.show(MsgType::Warning, kind.deleteWarning, MsgButtons::YesNo) != MsgResult::Yes)
-        return false;
-    const int number = kind.record(db).AccNo;
-    RunCascade(db, "Deleting " + accountName(kind, number),
-               "The account still exists; some of its " + std::string(kind.transactions->noun) +
-                   " may be deleted already. Delete it again to finish.",
-               [&] {
-                   DeleteAccountRefs(db, kind, number);
-                   xbase::Data4& data = *kind.table(db).data;
-                   db.Rc = data.go(choice);
-                   data.markDeleted();
-                   db.PackOnExit = true;
-                   data.refresh();
-                   ErrorExitTest(db);
-               });
-    return true;
+    return DeleteNumbered(db, chartOf(db, kind), choice, messages);
 }
 
 std::vector<AccountListRow> ListAccounts(Database& db, const AccountKindRow& kind) {

@@ -1,0 +1,113 @@
+#include "NumberedTable.h"
+
+#include "Cascade.h"
+#include "LedgerTexts.h"
+
+namespace plr {
+
+namespace {
+
+std::string named(const NumberedTable& table, int number) {
+    return table.name + " " + std::to_string(number);
+}
+
+// How to finish a renumber or merge that stopped: the record still has its old number.
+std::string changeAgain(const NumberedTable& table, int oldNumber, int newNumber,
+                        const std::string& again) {
+    return "The " + table.shortName + " keeps number " + std::to_string(oldNumber) +
+           "; some of its " + table.transactionsNoun + " may be in " + table.shortName + " " +
+           std::to_string(newNumber) + " already. " + again + " again to finish.";
+}
+
+// Puts the buffer with the number into the record and writes it to the file.
+long storeNumbered(Database& db, const NumberedTable& table, long recNo, int number) {
+    db.Rc = table.data.go(recNo);
+    table.number = number;
+    table.store();
+    table.data.refresh();
+    ErrorExitTest(db);
+    return table.data.recNo();
+}
+
+void markDeleted(Database& db, const NumberedTable& table, long recNo) {
+    db.Rc = table.data.go(recNo);
+    table.data.markDeleted();
+    db.PackOnExit = true;
+}
+
+bool confirmed(MessageSink& messages, const std::string& text) {
+    return messages.show(MsgType::Information, text, MsgButtons::OkCancel) == MsgResult::Ok;
+}
+
+} // namespace
+
+long AppendNumbered(Database& db, const NumberedTable& table, MessageSink& messages) {
+    if (table.data.appendBlank() != xbase::r4success) {
+        messages.show(MsgType::Warning, AddRecordFailedMessage, MsgButtons::Ok);
+        return 0;
+    }
+    long recNo = 0;
+    RunCascade(db, "Adding " + named(table, table.number),
+               "Look for the " + table.shortName +
+                   " in the list; if it is not there, add it again to finish.",
+               [&] {
+                   table.store();
+                   table.data.refresh();
+                   ErrorExitTest(db);
+                   recNo = table.data.recNo();
+               });
+    return recNo;
+}
+
+long SaveNumbered(Database& db, const NumberedTable& table, long choice, std::string_view newText,
+                  int newNumber, MessageSink& messages) {
+    const int oldNumber = table.number;
+    long recNo = 0;
+    if (newNumber == oldNumber) {
+        RunCascade(db, "Saving " + named(table, oldNumber),
+                   "Save the " + table.shortName + " again to finish.",
+                   [&] { recNo = storeNumbered(db, table, choice, newNumber); });
+        return recNo;
+    }
+    const std::string oldText = std::to_string(oldNumber);
+    if (table.numberFree(newNumber)) {
+        if (!confirmed(messages, table.renumberMessage(oldText, newText)))
+            return 0;
+        RunCascade(db, "Renumbering " + named(table, oldNumber) + " to " + std::string(newText),
+                   changeAgain(table, oldNumber, newNumber, "Renumber it"), [&] {
+                       table.renumberRefs(oldNumber, newNumber);
+                       recNo = storeNumbered(db, table, choice, newNumber);
+                   });
+        return recNo;
+    }
+    const long other = table.data.recNo();
+    if (!confirmed(messages, table.mergeMessage(oldText, newText)))
+        return 0;
+    RunCascade(
+        db, "Merging " + named(table, oldNumber) + " into " + named(table, newNumber),
+        changeAgain(table, oldNumber, newNumber, "Change its number to " + std::string(newText)),
+        [&] {
+            table.renumberRefs(oldNumber, newNumber);
+            markDeleted(db, table, other);
+            recNo = storeNumbered(db, table, choice, newNumber);
+        });
+    return recNo;
+}
+
+bool DeleteNumbered(Database& db, const NumberedTable& table, long choice, MessageSink& messages) {
+    if (messages.show(MsgType::Warning, table.deleteWarning, MsgButtons::YesNo) != MsgResult::Yes)
+        return false;
+    const int number = table.number;
+    RunCascade(db, "Deleting " + named(table, number),
+               "The " + table.shortName + " still exists; some of its " + table.transactionsNoun +
+                   " may be deleted already. Delete it again to finish.",
+               [&] {
+                   table.deleteRefs(number);
+                   markDeleted(db, table, choice);
+                   table.data.refresh();
+                   ErrorExitTest(db);
+               });
+    return true;
+}
+
+} // namespace plr
