@@ -425,7 +425,11 @@ bool TFormMain::FormShow() {
 
     bool running = false;
     guard_.run([&] { running = StartUp(); });
-    if (!running || guard_.ended()) {
+    if (!running) {
+        // Whatever stopped the start-up (a file the system refused to write included), the
+        // program cannot run on without it.
+        if (!guard_.ended())
+            guard_.end(EXIT_FAILURE);
         CloseSplash();
         return false;
     }

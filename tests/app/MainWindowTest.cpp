@@ -279,6 +279,19 @@ TEST_F(MainWindow, AnUnreadableSettingsTableEndsTheProgramWithTheOpenMessage) {
     EXPECT_EQ(run.ended, std::vector<int>{1});
 }
 
+TEST_F(MainWindow, AnIndexFileThatCannotBeWrittenEndsTheStartUp) {
+    fs::remove(dir / "exp5.cgp");
+    fs::remove(dir / "EDate.ntx");
+    fs::create_directory(dir / "EDate.ntx");
+    ProgramRun run(dir.path());
+    EXPECT_FALSE(run.form.FormShow());
+    ASSERT_EQ(run.messages.shown.size(), 1u);
+    EXPECT_NE(run.messages.shown[0].text.find("EDate"), std::string::npos)
+        << run.messages.shown[0].text;
+    EXPECT_EQ(run.ended, std::vector<int>{1});
+    EXPECT_FALSE(run.form.aboutForm().isVisible());
+}
+
 // ---- Splash ---------------------------------------------------------------------------------
 
 TEST_F(MainWindow, TheSplashIsTheAboutBoxWithoutItsButtonHeldForItsTime) {
