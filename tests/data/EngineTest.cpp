@@ -251,6 +251,52 @@ TEST_F(EngineTest, TagsFollowEveryChangeThroughManySplitsAndMerges) {
     EXPECT_EQ(describe(verifyAll()), "");
 }
 
+// Cascades change records in record-number order with no tag selected; the tags must hold
+// every change once a tag is used again, whether they follow change by change or are
+// rebuilt because most of the table changed.
+TEST_F(EngineTest, ChangesMadeInRecordOrderReachTheTags) {
+    for (const int changedEvery : {500, 1}) {
+        SCOPED_TRACE(changedEvery);
+        test::TestDir caseDir;
+        Code4 code4(caseDir.path());
+        Data4* d = code4.create("ITEMS", itemFields);
+        ASSERT_EQ(d->createIndex("Items", itemTags), 0);
+        for (int i = 0; i < 3000; ++i)
+            add(d, i % 100, "20240101", "n");
+        d->select(nullptr);
+        for (int rc = d->top(); rc == 0; rc = d->skip())
+            if (d->recNo() % changedEvery == 0) {
+                d->field("NUM")->assignInt(d->field("NUM")->asInt() + 1000);
+                if (d->recNo() % 3 == 0) // twice, the second change on top of the first
+                    d->field("NUM")->assignInt(d->field("NUM")->asInt() + 1);
+                if (d->recNo() % 7 == 0)
+                    d->markDeleted();
+            }
+        d->select(d->tag("ByNum"));
+        std::vector<long> order = walk(d);
+        std::vector<std::pair<int, long>> expected;
+        for (long r = 1; r <= 3000; ++r) {
+            const bool changed = r % changedEvery == 0;
+            if (changed && r % 7 == 0)
+                continue;
+            const int num = static_cast<int>((r - 1) % 100) + (changed ? 1000 + (r % 3 == 0) : 0);
+            expected.push_back({num, r});
+        }
+        std::sort(expected.begin(), expected.end());
+        ASSERT_EQ(order.size(), expected.size());
+        for (size_t i = 0; i < order.size(); ++i)
+            ASSERT_EQ(order[i], expected[i].second) << "at " << i;
+        code4.closeAll();
+        std::vector<Problem> problems;
+        for (const auto& t : itemTags) {
+            auto more =
+                verifyIndex(caseDir / "ITEMS.dbf", caseDir / (t.name + ".ntx"), t.expression);
+            problems.insert(problems.end(), more.begin(), more.end());
+        }
+        EXPECT_EQ(describe(problems), "");
+    }
+}
+
 TEST_F(EngineTest, DeletingMostRecordsShrinksTheTreeSoundly) {
     Data4* d = createIndexed();
     for (int i = 0; i < 3000; ++i)

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -118,12 +120,14 @@ std::string Field4::str() const {
     return std::string(view());
 }
 
+// A value beyond the integer range (a wide field of another program) reads as the
+// nearest value the integer holds.
 int Field4::asInt() const {
-    return static_cast<int>(asDouble());
+    return asLong();
 }
 
 std::int32_t Field4::asLong() const {
-    return static_cast<std::int32_t>(asDouble());
+    return static_cast<std::int32_t>(std::clamp(asDouble(), double(INT32_MIN), double(INT32_MAX)));
 }
 
 double Field4::asDouble() const {
@@ -231,6 +235,10 @@ std::vector<Tag4*> Data4::tags() {
 }
 
 void Data4::select(Tag4* tag) {
+    if (tag) {
+        flushRecord();
+        applyDeferredTagUpdates();
+    }
     selected_ = tag;
     cursor_.frames.clear();
 }
@@ -270,9 +278,43 @@ void Data4::flushRecord() {
         table_->append(record_);
     else
         table_->write(recNo_, record_);
-    updateTags();
+    if (selected_ || appended_)
+        updateTags();
+    else
+        deferTagUpdate();
     changed_ = false;
     appended_ = false;
+}
+
+void Data4::deferTagUpdate() {
+    if (rebuildDeferred_ || tags_.empty())
+        return;
+    deferred_.try_emplace(recNo_, original_);
+    if (deferred_.size() > static_cast<size_t>(table_->count() / 16 + 1000)) {
+        rebuildDeferred_ = true;
+        deferred_.clear();
+    }
+}
+
+void Data4::applyDeferredTagUpdates() {
+    if (rebuildDeferred_) {
+        rebuildDeferred_ = false;
+        rebuildOpenTags();
+        return;
+    }
+    if (deferred_.empty())
+        return;
+    const std::string current = record_;
+    const long currentRecNo = recNo_;
+    for (auto& [recNo, original] : deferred_) {
+        record_.assign(table_->record(recNo), table_->recordLength());
+        original_.swap(original);
+        recNo_ = recNo;
+        updateTags();
+    }
+    deferred_.clear();
+    record_ = current;
+    recNo_ = currentRecNo;
 }
 
 void Data4::updateTags() {
@@ -299,6 +341,7 @@ void Data4::updateTags() {
 
 void Data4::flush() {
     flushRecord();
+    applyDeferredTagUpdates();
     if (!tagsMarked_)
         return;
     const TableStamp stamp = table_->stamp();
@@ -471,6 +514,7 @@ int Data4::seek(std::string_view key) {
 
 int Data4::appendBlank() {
     flushRecord();
+    applyDeferredTagUpdates();
     record_.assign(table_->recordLength(), ' ');
     recNo_ = table_->count() + 1;
     appended_ = changed_ = true;

@@ -18,6 +18,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace plr::xbase {
@@ -156,6 +157,8 @@ class Data4 {
     void openGroup(const std::filesystem::path& groupFile);
     std::unique_ptr<Index> openTrustedIndex(const std::filesystem::path& file);
     void rebuildOpenTags();
+    void deferTagUpdate();
+    void applyDeferredTagUpdates();
 
     Code4* code4_;
     std::string alias_;
@@ -171,6 +174,11 @@ class Data4 {
     bool changed_ = false;
     bool appended_ = false; // the current record is new and not yet in the file
     bool tagsMarked_ = false;
+    // Changes made in record-number order (the cascades' walks) reach the tags when a tag
+    // is next used: record number -> the record as it was before its first change. Past
+    // a share of the table, rebuilding the tags is cheaper than following each change.
+    std::unordered_map<long, std::string> deferred_;
+    bool rebuildDeferred_ = false;
     bool eof_ = false;
     bool bof_ = false;
 };

@@ -345,9 +345,11 @@ Index::Index(std::filesystem::path path, const Table& table, bool writable)
             throw Error(e4index,
                         fileName() + " is not a usable Clipper index: the file is too short");
         fileEnd_ = static_cast<std::uint64_t>(st.st_size) / pageSize * pageSize;
+        diskEnd_ = fileEnd_;
         char head[pageSize];
         readExactly(fd_, head, pageSize, 0, path_);
         header_ = parseIndexHeader(head, fileEnd_, fileName());
+        referenced_.insert(header_.root);
         try {
             key_ = std::make_unique<KeyExpr>(header_.expression, table.fields());
             skipsDeleted_ = filterSkipsDeleted(header_.filter);
@@ -383,7 +385,7 @@ Index::Page& Index::page(std::uint32_t offset) {
     if (auto it = pages_.find(offset); it != pages_.end())
         return *it->second;
     if (offset < pageSize || offset % pageSize ||
-        offset + static_cast<std::uint64_t>(pageSize) > fileEnd_)
+        offset + static_cast<std::uint64_t>(pageSize) > diskEnd_)
         damaged("a page reference points outside the file");
     char raw[pageSize];
     readExactly(fd_, raw, pageSize, offset, path_);
@@ -401,8 +403,12 @@ Index::Page& Index::page(std::uint32_t offset) {
             damaged("a page's item table points outside the page");
         const std::uint32_t child = u32(raw + slot);
         if (child != 0 && (child % pageSize || child < pageSize ||
-                           child + static_cast<std::uint64_t>(pageSize) > fileEnd_))
+                           child + static_cast<std::uint64_t>(pageSize) > diskEnd_))
             damaged("a page reference points outside the file");
+        // In a sound tree every page has one parent; a page reached twice would make
+        // walks repeat whole subtrees.
+        if (child != 0 && !referenced_.insert(child).second)
+            damaged("a page is referenced twice");
         p->child[k] = child;
         if (k < n) {
             p->rec[k] = u32(raw + slot + 4);
@@ -527,19 +533,19 @@ bool Index::seek(Cursor& c, std::string_view prefix) {
 }
 
 bool Index::find(Cursor& c, std::string_view key, std::uint32_t recNo) {
-    Cursor after;
-    for (bool more = seek(c, key); more; more = next(c)) {
-        if (std::memcmp(keyAt(c).data(), key.data(), key.size()) != 0)
-            break;
-        const std::uint32_t r = this->recNo(c);
-        if (r == recNo)
-            return true;
-        if (r > recNo && !after.valid())
-            after = c;
+    // Entries stand in (key, record number) order, so the entry is found by one descent.
+    c.frames.clear();
+    std::uint32_t offset = header_.root;
+    while (offset != 0) {
+        if (c.frames.size() >= maxDepth)
+            damaged("its pages form a loop");
+        Page& p = page(offset);
+        const int i = upperBound(p, key, recNo - 1);
+        c.frames.push_back({&p, i});
+        offset = p.child[i];
     }
-    if (after.valid())
-        c = after;
-    return false;
+    return forward(c) && this->recNo(c) == recNo &&
+           std::memcmp(keyAt(c).data(), key.data(), key.size()) == 0;
 }
 
 std::uint32_t Index::recNo(const Cursor& c) const {
@@ -707,10 +713,19 @@ void Index::flush(const TableStamp& table) {
     markChanging();
     std::vector<std::uint32_t> offsets(dirty_.begin(), dirty_.end());
     std::sort(offsets.begin(), offsets.end());
-    char raw[pageSize];
-    for (std::uint32_t offset : offsets) {
-        encodePage(*pages_.at(offset), header_, raw);
-        writeExactly(fd_, raw, pageSize, offset, path_);
+    // Neighbouring pages go out in one write.
+    std::string run;
+    std::uint32_t runStart = 0;
+    for (size_t i = 0; i < offsets.size(); ++i) {
+        if (run.empty())
+            runStart = offsets[i];
+        run.resize(run.size() + pageSize);
+        encodePage(*pages_.at(offsets[i]), header_, run.data() + run.size() - pageSize);
+        const bool last = i + 1 == offsets.size() || offsets[i + 1] != offsets[i] + pageSize;
+        if (last || run.size() >= (1u << 20)) {
+            writeExactly(fd_, run.data(), run.size(), runStart, path_);
+            run.clear();
+        }
     }
     dirty_.clear();
     header_.version = static_cast<std::uint16_t>(header_.version + 1);

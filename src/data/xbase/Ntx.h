@@ -131,7 +131,9 @@ class Index {
     IndexHeader header_;
     std::unique_ptr<KeyExpr> key_;
     bool skipsDeleted_ = false;
-    std::uint64_t fileEnd_ = 0;
+    std::uint64_t fileEnd_ = 0; // where the next new page goes
+    std::uint64_t diskEnd_ = 0; // the file's size when opened: pages read lie below it
+    std::unordered_set<std::uint32_t> referenced_; // pages named by the pages read so far
     std::unordered_map<std::uint32_t, std::unique_ptr<Page>> pages_;
     std::unordered_set<std::uint32_t> dirty_;
     bool changing_ = false;

@@ -86,7 +86,7 @@ struct Entry {
 
 class IndexWalk {
   public:
-    IndexWalk(Index& index, std::vector<Problem>& problems) : index_(index), problems_(problems) {}
+    explicit IndexWalk(Index& index) : index_(index) {}
 
     std::vector<Entry> entries(std::uint32_t root) {
         visit(root, 0);
@@ -109,7 +109,6 @@ class IndexWalk {
     }
 
     Index& index_;
-    std::vector<Problem>& problems_;
     std::set<std::uint32_t> visited_;
     std::vector<Entry> entries_;
 };
@@ -211,7 +210,7 @@ std::vector<Problem> verifyIndex(const std::filesystem::path& dbf, const std::fi
                 std::unique(expected.begin(), expected.end(),
                             [](const Entry& a, const Entry& b) { return a.key == b.key; }),
                 expected.end());
-        const auto found = IndexWalk(index, problems).entries(index.header().root);
+        const auto found = IndexWalk(index).entries(index.header().root);
         compareEntries(found, expected, ntx, problems);
     } catch (const Error& e) {
         problems.push_back({ntx, e.what()});
