@@ -93,6 +93,20 @@ TEST_F(EngineTest, ValuesRoundTripThroughTheFileByFieldType) {
     EXPECT_EQ(again->recCount(), 1);
 }
 
+TEST_F(EngineTest, AmountsAreRoundedHalfAwayFromZeroOnTheirDecimalValue) {
+    Data4* d = create();
+    d->appendBlank();
+    const std::pair<double, const char*> cases[] = {
+        {1.005, "     1.01"},  {2.675, "     2.68"},      {-0.125, "    -0.13"},
+        {12.345, "    12.35"}, {0.1 + 0.2, "     0.30"},  {-3.25, "    -3.25"},
+        {-0.004, "     0.00"}, {999999.994, "999999.99"},
+    };
+    for (const auto& [value, stored] : cases) {
+        d->field("AMT")->assignDouble(value);
+        EXPECT_EQ(d->field("AMT")->str(), stored) << value;
+    }
+}
+
 TEST_F(EngineTest, NumbersTooWideForTheirFieldAreStarsAndReadAsZero) {
     Data4* d = create();
     d->appendBlank();

@@ -342,6 +342,7 @@ void Data4::updateTags() {
 void Data4::flush() {
     flushRecord();
     applyDeferredTagUpdates();
+    table_->writeCount();
     if (!tagsMarked_)
         return;
     const TableStamp stamp = table_->stamp();

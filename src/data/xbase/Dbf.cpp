@@ -146,6 +146,11 @@ Table::Table(const std::filesystem::path& path, Access access) : path_(path), ac
 }
 
 Table::~Table() {
+    try {
+        writeCount();
+    } catch (const Error&) {
+        // The next open counts the records from the file's size.
+    }
     unmap();
     if (fd_ >= 0)
         ::close(fd_);
@@ -255,6 +260,13 @@ void Table::writeHeaderCount() {
     writeExactly(fd_, count, sizeof count, 4, path_);
 }
 
+void Table::writeCount() {
+    if (!countBehind_)
+        return;
+    writeHeaderCount();
+    countBehind_ = false;
+}
+
 void Table::write(long recNo, std::string_view bytes) {
     touchDate();
     writeExactly(fd_, bytes.data(), bytes.size(),
@@ -277,7 +289,9 @@ void Table::append(std::string_view bytes) {
     // larger than the records present.
     writeExactly(fd_, out, bytes.size() + 1, end, path_);
     ++count_;
-    writeHeaderCount();
+    // The header follows when the table is flushed: until then the records after the
+    // counted ones are recovered by the next open, whoever ends this program.
+    countBehind_ = true;
     if (end + 2 * recordLength_ > mapLength_)
         map();
 }
@@ -322,6 +336,7 @@ void Table::rewriteWith(const std::vector<long>& keep) {
     if (access_ != Access::Exclusive)
         ::flock(fd_, LOCK_SH | LOCK_NB);
     count_ = static_cast<long>(keep.size());
+    countBehind_ = false;
     dateTouched_ = true;
     map();
 }

@@ -54,6 +54,9 @@ class Table {
     // Keeps the records for which keep(recNo, bytes) holds, in their order.
     template <class Keep> void rewrite(Keep keep);
 
+    // Brings the header's record count up to the appended records.
+    void writeCount();
+
     // What an index records about the table it was last made consistent with.
     TableStamp stamp() const;
 
@@ -76,6 +79,7 @@ class Table {
     char* map_ = nullptr;
     size_t mapLength_ = 0;
     bool dateTouched_ = false;
+    bool countBehind_ = false; // records appended since the header count was written
 
     // Writes the records kept by rewrite() to a new file.
     void rewriteWith(const std::vector<long>& keep);

@@ -216,7 +216,14 @@ void formatNumber(double value, int width, int decimals, char* out) {
         return;
     }
     // Round the decimal number the value stands for (1.005 gives 1.01), not its binary
-    // neighbour: six more places first, then half away from zero.
+    // neighbour. Far from a tie, rounding the scaled binary value gives the same digits.
+    const double scaled = value * static_cast<double>(pow10(decimals));
+    const double fraction = std::fabs(scaled - std::trunc(scaled));
+    if (std::fabs(scaled) < 1e15 && std::fabs(fraction - 0.5) > 1e-6) {
+        formatScaled(static_cast<Scaled>(std::llround(scaled)), width, decimals, out);
+        return;
+    }
+    // Near a tie: six more places first, then half away from zero.
     char text[64];
     std::snprintf(text, sizeof text, "%.*f", std::min(decimals + 6, 15), value);
     formatNumberText(text, width, decimals, out);
