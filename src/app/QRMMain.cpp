@@ -12,6 +12,11 @@
 #include "data/Convert.h"
 #include "data/Maintenance.h"
 #include "data/Tables.h"
+#include "ledger/AccountU.h"
+#include "ledger/FolderU.h"
+#include "ledger/MaintenanceLoop.h"
+#include "ledger/PickAccU.h"
+#include "ledger/PickFolU.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -223,6 +228,10 @@ TFormMain::TFormMain(Database& db, AppState& state, MessageSink& messages,
 
     about_ = std::make_unique<TAboutForm>(state_);
     about_->setWindowIcon(windowIcon());
+    PickAcc = new TPickAcc(db_, choices_, guard_, this);
+    Account = new TAccount(db_, choices_, messages_, guard_, this);
+    PickFol = new TPickFol(db_, choices_, guard_, this);
+    FolderF = new TFolderF(db_, choices_, messages_, guard_, this);
 
     // Room for the progress box from the start, so that showing it shrinks the pages a
     // little instead of growing the window.
@@ -280,6 +289,12 @@ QWidget* TFormMain::createIncomeExpensePage() {
     grid->addWidget(commandButton(&TFormMain::BtnExpense, page), 0, 4);
     grid->addWidget(commandButton(&TFormMain::BtnImport, page), 1, 0);
     grid->addWidget(commandButton(&TFormMain::BtnRateChange, page), 1, 4);
+    for (auto [button, click] : {std::pair{BtnAccountI, &TFormMain::BtnAccountIClick},
+                                 std::pair{BtnFolders, &TFormMain::BtnFoldersClick},
+                                 std::pair{BtnAccountE, &TFormMain::BtnAccountEClick}}) {
+        button->setEnabled(true);
+        connect(button, &QToolButton::clicked, this, click);
+    }
 
     auto* label = new QLabel(QStringLiteral("Default Folder"), page);
     label->setObjectName(QStringLiteral("Label1"));
@@ -592,6 +607,30 @@ void TFormMain::RunCommand(const std::function<void()>& command) {
     guard_.run([this] { db_.Code4Handle.closeAll(); });
     if (state_.FolderListStale)
         update();
+}
+
+void TFormMain::BtnAccountEClick() {
+    AccountMaintenance(ExpenseAccounts);
+}
+
+void TFormMain::BtnAccountIClick() {
+    AccountMaintenance(IncomeAccounts);
+}
+
+void TFormMain::AccountMaintenance(const AccountKindRow& kind) {
+    RunCommand([&] {
+        kind.open(db_);
+        choices_.AccountKind = kind.code;
+        RunMaintenanceLoop(choices_.accountChoice(), *PickAcc, *Account, guard_);
+    });
+}
+
+void TFormMain::BtnFoldersClick() {
+    RunCommand([this] {
+        OpenFOLDER(db_);
+        RunMaintenanceLoop(choices_.FolderChoice, *PickFol, *FolderF, guard_);
+        state_.FolderListStale = true;
+    });
 }
 
 void TFormMain::BtnReIndexClick() {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "app/EventGuard.h"
+#include "ledger/PickChoices.h"
 
 #include <QMainWindow>
 
@@ -25,6 +26,10 @@ class ProgressBox;
 class Progress;
 class SetupPage;
 class TAboutForm;
+class TAccount;
+class TFolderF;
+class TPickAcc;
+class TPickFol;
 class InstanceLock;
 struct AppState;
 
@@ -67,9 +72,13 @@ class TFormMain : public QMainWindow {
     Progress& progress();
     EventGuard& guard() { return guard_; }
     TAboutForm& aboutForm() { return *about_; }
+    PickChoices& choices() { return choices_; }
 
   public slots:
     void FolderCBoxChange(int index);
+    void BtnAccountEClick();
+    void BtnAccountIClick();
+    void BtnFoldersClick();
     void BtnReIndexClick();
     void Image2Click(); // BtnPack
     void About1Click();
@@ -108,6 +117,7 @@ class TFormMain : public QMainWindow {
     void SelectFilteredFolder(const std::vector<int>& folders);
     // Runs a command of the main window and closes all tables at its end.
     void RunCommand(const std::function<void()>& command);
+    void AccountMaintenance(const AccountKindRow& kind);
 
     Database& db_;
     AppState& state_;
@@ -119,6 +129,13 @@ class TFormMain : public QMainWindow {
     bool started_ = false;
     bool shownOnce_ = false;
     bool shutDown_ = false;
+    PickChoices choices_;
+
+    // The account and folder lists and dialogs, made once, shown modally by the loops.
+    TPickAcc* PickAcc;
+    TAccount* Account;
+    TPickFol* PickFol;
+    TFolderF* FolderF;
 
     QTabWidget* PageControl1;
     ProgressBox* ProgressBox1;

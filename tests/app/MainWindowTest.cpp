@@ -531,9 +531,9 @@ TEST_F(MainWindow, EveryCommandButtonCarriesItsNameAndHint) {
     auto run = start();
     for (const Case& c : std::vector<Case>{
              {"BtnIncome", "Add, Edit or Delete Income", false},
-             {"BtnAccountI", "Setup Income Accounts (classifications)", false},
-             {"BtnFolders", "Setup Folders (Income/Expense Groups)", false},
-             {"BtnAccountE", "Setup Expense Accounts (Classifications)", false},
+             {"BtnAccountI", "Setup Income Accounts (classifications)", true},
+             {"BtnFolders", "Setup Folders (Income/Expense Groups)", true},
+             {"BtnAccountE", "Setup Expense Accounts (Classifications)", true},
              {"BtnExpense", "Add, Edit or Delete Expenses", false},
              {"BtnImport", "Import Income Data from Vyn's Korvel or Lumbo program.", false},
              {"BtnRateChange", "Adjust rate based expense amounts.", false},

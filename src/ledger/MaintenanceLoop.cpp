@@ -1,0 +1,21 @@
+#include "ledger/MaintenanceLoop.h"
+
+#include "app/EventGuard.h"
+
+#include <QDialog>
+
+namespace plr {
+
+void RunMaintenanceLoop(long& choice, QDialog& list, QDialog& dialog, const EventGuard& guard) {
+    choice = 0;
+    for (;;) {
+        list.exec();
+        if (guard.ended() || choice < 0)
+            return;
+        dialog.exec();
+        if (guard.ended())
+            return;
+    }
+}
+
+} // namespace plr

@@ -1,0 +1,30 @@
+// The account selection list: the live accounts of the chart AccountKind names, in number
+// order, for the account maintenance loop and the account detail reports. It opens on the
+// account the kind's choice holds.
+#pragma once
+
+#include "ledger/PickListForm.h"
+
+namespace plr {
+
+class Database;
+struct PickChoices;
+
+class TPickAcc : public PickListForm {
+    Q_OBJECT
+
+  public:
+    // The kind's accounts table must be open, its tag selected, while the list is shown.
+    TPickAcc(Database& db, PickChoices& choices, EventGuard& guard, QWidget* parent = nullptr);
+
+  protected:
+    std::vector<GridColumn> columns() const override;
+    Rows readRows() override;
+    long& choice() override;
+
+  private:
+    Database& db_;
+    PickChoices& choices_;
+};
+
+} // namespace plr
