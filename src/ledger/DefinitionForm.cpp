@@ -95,7 +95,7 @@ void DefinitionForm::addRow(QWidget* control) {
 void DefinitionForm::handle(const std::function<void()>& handler) {
     guard_.run(handler);
     if (guard_.ended())
-        QMetaObject::invokeMethod(this, &QDialog::reject, Qt::QueuedConnection);
+        reject();
 }
 
 void DefinitionForm::showEvent(QShowEvent* event) {
@@ -104,7 +104,7 @@ void DefinitionForm::showEvent(QShowEvent* event) {
 }
 
 void DefinitionForm::FormShow() {
-    handle([this] {
+    const bool shown = guard_.run([this] {
         const bool existing = choice() != 0;
         if (existing)
             loadRecord(choice());
@@ -116,6 +116,9 @@ void DefinitionForm::FormShow() {
         showNumberAndName();
         focusFirstField();
     });
+    // Closing before the dialog's own event loop runs would leave that loop waiting.
+    if (!shown && guard_.ended())
+        QMetaObject::invokeMethod(this, &QDialog::reject, Qt::QueuedConnection);
 }
 
 void DefinitionForm::showNumberAndName() {

@@ -88,9 +88,12 @@ void PickListForm::FormShow() {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const bool shown = guard_.run([this] { fillGrid(readRows()); });
     QApplication::restoreOverrideCursor();
-    // A list that cannot be read closes once it is up, so that its caller goes on.
-    if (!shown)
+    // A list that cannot be read closes as Exit does, so that its loop ends; closing before
+    // the list's own event loop runs would leave that loop waiting.
+    if (!shown) {
+        choice() = -1;
         QMetaObject::invokeMethod(this, &QDialog::reject, Qt::QueuedConnection);
+    }
 }
 
 void PickListForm::fillGrid(const Rows& rows) {

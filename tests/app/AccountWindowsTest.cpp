@@ -247,6 +247,27 @@ TEST_F(AccountWindows, LeavingTheNumberFieldAlignsANumberAndRefusesZeroOrNoNumbe
     }
 }
 
+TEST_F(AccountWindows, ARefusedNumberTakesTheUserBackIntoTheField) {
+    showDialog(kinds[0], 0);
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    auto& number = Child<MaskEdit>(dialog, "MaskEdit1");
+    auto& description = Child<QLineEdit>(dialog, "Edit1");
+    number.setFocus();
+    number.setText("0");
+    description.setFocus(Qt::TabFocusReason);
+    QTRY_COMPARE(QApplication::focusWidget(), &number);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text, AccountNumberZeroMessage);
+
+    number.setText("7");
+    description.setFocus(Qt::TabFocusReason);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), &description);
+    EXPECT_EQ(numberField(), "   7");
+    EXPECT_EQ(messages.shown.size(), 1u);
+}
+
 // ---- The dialog: saving ------------------------------------------------------------------------
 
 TEST_F(AccountWindows, NewAccountsAreAddedWhileAddAnotherIsAnsweredYes) {

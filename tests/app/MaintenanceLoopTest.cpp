@@ -152,6 +152,32 @@ TEST_F(MaintenanceLoop, ListClosedByItsFrameAtTheStartOpensTheNewAccountDialog) 
     EXPECT_TRUE(messages.shown.empty());
 }
 
+// A cascade that cannot finish ends the program: the loop stops with its windows closed.
+TEST_F(MaintenanceLoop, FailureThatEndsTheProgramEndsTheLoop) {
+    test::AddAccounts(dir.path(), "ACC", {{1, "Fuel"}});
+    start();
+    std::filesystem::remove(dir / "EXP5.dbf");
+    messages = test::ScriptedMessages({MsgResult::Ok});
+    {
+        ModalScript script({
+            [](QDialog& list) { Click(list, "BtnSelect"); },
+            [](QDialog& dialog) {
+                Child<MaskEdit>(dialog, "MaskEdit1").setText("4");
+                Click(dialog, "BtnSave");
+                EXPECT_FALSE(dialog.isVisible());
+            },
+        });
+        click("BtnAccountE");
+        EXPECT_EQ(script.windows, QStringList({"TPickAcc", "TAccount"}));
+    }
+    EXPECT_EQ(ended, std::vector<int>{1});
+    ASSERT_EQ(messages.shown.size(), 2u);
+    EXPECT_NE(messages.shown[1].text.find("Unable to open file EXP5"), std::string::npos)
+        << messages.shown[1].text;
+    expectTablesClosed();
+    EXPECT_EQ(ReadAccounts(dir.path(), "ACC"), (std::vector<Account>{{1, "Fuel"}}));
+}
+
 TEST_F(MaintenanceLoop, FolderCommandLeavesTheFolderBoxShowingTheFoldersAsTheyNowAre) {
     test::AddFolders(dir.path(), {{1, "Main"}, {2, "Shop"}});
     TFormMain& main = start();
