@@ -100,17 +100,21 @@ void PickListForm::fillGrid(const Rows& rows) {
     const std::vector<GridColumn> headings = columns();
     StringGrid1->clear();
     StringGrid1->setColumnCount(static_cast<int>(headings.size()));
-    int widened = 0;
+    int shownColumns = 0;
     for (int column = 0; column < StringGrid1->columnCount(); ++column) {
         StringGrid1->setHorizontalHeaderItem(column,
                                              new QTableWidgetItem(headings[column].heading));
         const int width = std::max(headings[column].width, headingWidth(headings[column].heading));
         StringGrid1->setColumnWidth(column, width);
         if (column + 1 < StringGrid1->columnCount())
-            widened += width - headings[column].width;
+            shownColumns += width;
     }
-    // The grid shows every column but the record number's; a desktop font wider than the
-    // one the widths were made for widens the columns, the grid and the window alike.
+    // The grid shows every column but the record number's, beside the scroll bar a long
+    // list has; a desktop font wider than the one the widths were made for widens the
+    // columns, the grid and the window alike.
+    const int needed = shownColumns + 2 * StringGrid1->frameWidth() +
+                       StringGrid1->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    const int widened = std::max(needed - gridSize_.width(), 0);
     StringGrid1->setFixedSize(gridSize_ + QSize(widened, 0));
     setFixedSize(clientSize_ + QSize(widened, 0));
     StringGrid1->setRowCount(static_cast<int>(rows.cells.size()));
