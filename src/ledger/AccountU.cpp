@@ -75,8 +75,7 @@ bool TAccount::numberExit(std::string& text) {
 }
 
 long TAccount::saveRecord(const std::string& name, const std::string& numberText) {
-    // Save keeps the number field's rule too: a click on Save can come before the field's
-    // exit rule has had its say.
+    // A click on Save leaves the focus in the number field, so its rule runs here.
     std::string number = numberText;
     if (!AccountNumberExit(number, messages_))
         return 0;

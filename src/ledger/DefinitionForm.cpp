@@ -30,6 +30,10 @@ QPushButton* DialogButton(QWidget* parent, const char* name, const QString& capt
     button->setObjectName(QString::fromLatin1(name));
     // No button answers Enter: Save must not run before the number field's exit rule.
     button->setAutoDefault(false);
+    // A click leaves the focus where it is: a refused number field would otherwise raise
+    // its message in the middle of the click (and Cancel could not leave a refused field).
+    // Save runs the field's rule itself.
+    button->setFocusPolicy(Qt::TabFocus);
     return button;
 }
 

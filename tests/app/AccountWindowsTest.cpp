@@ -266,6 +266,14 @@ TEST_F(AccountWindows, ARefusedNumberTakesTheUserBackIntoTheField) {
     EXPECT_EQ(QApplication::focusWidget(), &description);
     EXPECT_EQ(numberField(), "   7");
     EXPECT_EQ(messages.shown.size(), 1u);
+
+    // A click on Cancel leaves a refused field without its message.
+    number.setFocus();
+    number.setText("0");
+    QTest::mouseClick(&Child<QPushButton>(dialog, "BtnCancel"), Qt::LeftButton);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(choices.ExpAccChoice, 0);
 }
 
 // ---- The dialog: saving ------------------------------------------------------------------------
