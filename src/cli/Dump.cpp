@@ -1,8 +1,9 @@
 #include "Dump.h"
 
-#include "data/Cp1252.h"
+#include "Csv.h"
 #include "DataDirectory.h"
 #include "ToolError.h"
+#include "data/Cp1252.h"
 #include "data/Schema.h"
 
 #include <vector>
@@ -20,18 +21,6 @@ const TableSchema& schemaNamed(std::string_view table) {
             names += (names.empty() ? "" : ", ") + std::string(schema.name);
         throw ToolError("unknown table " + std::string(table) + " (the tables are " + names + ")");
     }
-}
-
-std::string csvField(std::string_view text) {
-    if (text.find_first_of(",\"\r\n") == std::string_view::npos)
-        return std::string(text);
-    std::string quoted = "\"";
-    for (const char c : text) {
-        quoted += c;
-        if (c == '"')
-            quoted += '"';
-    }
-    return quoted + '"';
 }
 
 void writeRow(std::ostream& out, const std::vector<std::string>& values) {

@@ -1,5 +1,6 @@
 #include "LedgerCommands.h"
 
+#include "Csv.h"
 #include "DataDirectory.h"
 #include "ToolError.h"
 #include "data/Convert.h"
@@ -20,18 +21,6 @@ int numberArgument(std::string_view text, int lowest, const std::string& outOfRa
     if (number < lowest || number > 9999)
         throw ToolError(outOfRange);
     return number;
-}
-
-std::string csvField(std::string_view text) {
-    if (text.find_first_of(",\"\r\n") == std::string_view::npos)
-        return std::string(text);
-    std::string quoted = "\"";
-    for (const char c : text) {
-        quoted += c;
-        if (c == '"')
-            quoted += '"';
-    }
-    return quoted + '"';
 }
 
 // Characters on the terminal: a Windows-1252 byte may take more than one byte of UTF-8.

@@ -377,26 +377,18 @@ void Data4::setEof() {
 }
 
 int Data4::top() {
-    flushRecord();
-    if (selected_) {
-        if (!selected_->index().first(cursor_)) {
-            setEof();
-            return r4eof;
-        }
-        return loadFromCursor();
-    }
-    if (table_->count() == 0) {
-        setEof();
-        return r4eof;
-    }
-    loadRecord(1);
-    return r4success;
+    return toEnd(true);
 }
 
 int Data4::bottom() {
+    return toEnd(false);
+}
+
+int Data4::toEnd(bool first) {
     flushRecord();
     if (selected_) {
-        if (!selected_->index().last(cursor_)) {
+        Index& index = selected_->index();
+        if (!(first ? index.first(cursor_) : index.last(cursor_))) {
             setEof();
             return r4eof;
         }
@@ -406,7 +398,7 @@ int Data4::bottom() {
         setEof();
         return r4eof;
     }
-    loadRecord(table_->count());
+    loadRecord(first ? 1 : table_->count());
     return r4success;
 }
 

@@ -152,6 +152,7 @@ class Data4 {
     void updateTags();
     void loadRecord(long recNo);
     int loadFromCursor();
+    int toEnd(bool first);
     void setEof();
     int stepTag(long count);
     void openGroup(const std::filesystem::path& groupFile);

@@ -22,25 +22,6 @@ constexpr unsigned char deletedFlag = '*';
 constexpr char endOfFile = 0x1A;
 constexpr int descriptorSize = 32;
 
-std::uint16_t u16(const char* p) {
-    return static_cast<std::uint16_t>(static_cast<unsigned char>(p[0]) |
-                                      static_cast<unsigned char>(p[1]) << 8);
-}
-
-std::uint32_t u32(const char* p) {
-    return static_cast<std::uint32_t>(u16(p)) | static_cast<std::uint32_t>(u16(p + 2)) << 16;
-}
-
-void putU16(char* p, unsigned v) {
-    p[0] = static_cast<char>(v & 0xFF);
-    p[1] = static_cast<char>(v >> 8 & 0xFF);
-}
-
-void putU32(char* p, std::uint32_t v) {
-    putU16(p, v & 0xFFFF);
-    putU16(p + 2, v >> 16);
-}
-
 void putToday(char* p) {
     const std::time_t now = std::time(nullptr);
     std::tm local{};

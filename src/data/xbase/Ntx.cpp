@@ -19,29 +19,6 @@ constexpr int maxDepth = 64;
 constexpr size_t stampOffset = 992;
 constexpr char stampMagic[8] = {'P', 'L', 'R', 'S', 'T', 'M', 'P', '1'};
 
-std::uint16_t u16(const char* p) {
-    return static_cast<std::uint16_t>(static_cast<unsigned char>(p[0]) |
-                                      static_cast<unsigned char>(p[1]) << 8);
-}
-std::uint32_t u32(const char* p) {
-    return static_cast<std::uint32_t>(u16(p)) | static_cast<std::uint32_t>(u16(p + 2)) << 16;
-}
-std::uint64_t u64(const char* p) {
-    return static_cast<std::uint64_t>(u32(p)) | static_cast<std::uint64_t>(u32(p + 4)) << 32;
-}
-void putU16(char* p, unsigned v) {
-    p[0] = static_cast<char>(v & 0xFF);
-    p[1] = static_cast<char>(v >> 8 & 0xFF);
-}
-void putU32(char* p, std::uint32_t v) {
-    putU16(p, v & 0xFFFF);
-    putU16(p + 2, v >> 16);
-}
-void putU64(char* p, std::uint64_t v) {
-    putU32(p, static_cast<std::uint32_t>(v));
-    putU32(p + 4, static_cast<std::uint32_t>(v >> 32));
-}
-
 // Clipper's page capacity rule: items of key + 8 bytes plus a two-byte offset each.
 std::uint16_t maxItemsFor(int keyLength) {
     int max = 1020 / (keyLength + 10) - 1;
@@ -471,22 +448,21 @@ bool Index::backward(Cursor& c) {
 }
 
 void Index::descendLeftmost(Cursor& c, std::uint32_t offset) {
-    while (offset != 0) {
-        if (c.frames.size() >= maxDepth)
-            damaged("its pages form a loop");
-        Page& p = page(offset);
-        c.frames.push_back({&p, 0});
-        offset = p.child[0];
-    }
+    descend(c, offset, false);
 }
 
 void Index::descendRightmost(Cursor& c, std::uint32_t offset) {
+    descend(c, offset, true);
+}
+
+void Index::descend(Cursor& c, std::uint32_t offset, bool rightmost) {
     while (offset != 0) {
         if (c.frames.size() >= maxDepth)
             damaged("its pages form a loop");
         Page& p = page(offset);
-        c.frames.push_back({&p, p.n()});
-        offset = p.child[p.n()];
+        const int i = rightmost ? p.n() : 0;
+        c.frames.push_back({&p, i});
+        offset = p.child[i];
     }
 }
 

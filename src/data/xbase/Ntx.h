@@ -117,6 +117,7 @@ class Index {
     bool backward(Cursor& c);
     void descendLeftmost(Cursor& c, std::uint32_t offset);
     void descendRightmost(Cursor& c, std::uint32_t offset);
+    void descend(Cursor& c, std::uint32_t offset, bool rightmost);
     Page& newPage();
     void touch(Page& p) { dirty_.insert(p.offset); }
     void insertInto(std::vector<Frame>& path, std::string key, std::uint32_t recNo,
