@@ -376,6 +376,21 @@ TEST_F(EngineTest, AnIndexClosedWithItsTableIsTrustedAndNotRewritten) {
     EXPECT_EQ(std::filesystem::last_write_time(dir / "ByNum.ntx"), before);
 }
 
+TEST_F(EngineTest, TagsRebuiltAfterManyChangesAreTrustedAtTheNextOpen) {
+    Data4* d = createIndexed();
+    for (int i = 0; i < 1100; ++i)
+        add(d, i, "20240101", "a");
+    d->select(nullptr);
+    for (int rc = d->top(); rc == 0; rc = d->skip())
+        d->field("NUM")->assignInt(d->field("NUM")->asInt() + 1); // past the rebuild share
+    cb.closeAll();
+    const auto before = std::filesystem::last_write_time(dir / "ByNum.ntx");
+    ASSERT_NE(cb.open("ITEMS"), nullptr);
+    cb.closeAll();
+    EXPECT_EQ(std::filesystem::last_write_time(dir / "ByNum.ntx"), before);
+    EXPECT_EQ(describe(verifyAll()), "");
+}
+
 TEST_F(EngineTest, AnIndexThatNoLongerMatchesItsTableIsRebuiltOnOpen) {
     Data4* d = createIndexed();
     add(d, 1, "20240101", "a");

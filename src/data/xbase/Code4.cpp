@@ -341,8 +341,9 @@ void Data4::updateTags() {
 
 void Data4::flush() {
     flushRecord();
-    applyDeferredTagUpdates();
+    // The header is complete before any tag is stamped with the table's state.
     table_->writeCount();
+    applyDeferredTagUpdates();
     if (!tagsMarked_)
         return;
     const TableStamp stamp = table_->stamp();
@@ -517,6 +518,7 @@ int Data4::appendBlank() {
 }
 
 void Data4::rebuildOpenTags() {
+    table_->writeCount();
     std::vector<std::filesystem::path> files;
     std::vector<TagInfo> infos;
     for (auto& t : tags_) {
