@@ -3,6 +3,7 @@
 // cannot be taken exclusively: the opener is told the table is in use, by its file name.
 // The pack skips a table it cannot take and packs the others; the rebuild ends the program.
 #include "DataFiles.h"
+#include "OtherProgram.h"
 #include "TestDir.h"
 #include "data/Maintenance.h"
 #include "data/Messages.h"
@@ -24,61 +25,6 @@ namespace fs = std::filesystem;
 
 constexpr int shared = 0;
 constexpr int exclusive = 1;
-
-// Another process that opens a table with its own table library handle in the given access
-// mode and keeps it open until released.
-class OtherProgram {
-  public:
-    OtherProgram(const fs::path& dir, std::string_view table, int accessMode) {
-        if (pipe(ready_) != 0 || pipe(release_) != 0)
-            throw std::runtime_error("pipe failed");
-        pid_ = fork();
-        if (pid_ < 0)
-            throw std::runtime_error("fork failed");
-        if (pid_ == 0)
-            holdInChild(dir, table, accessMode);
-        close(ready_[1]);
-        close(release_[0]);
-        char opened = 0;
-        if (read(ready_[0], &opened, 1) != 1 || opened != 1)
-            throw std::runtime_error("the other program could not open " + std::string(table));
-    }
-    ~OtherProgram() { release(); }
-    OtherProgram(const OtherProgram&) = delete;
-    OtherProgram& operator=(const OtherProgram&) = delete;
-
-    void release() {
-        if (pid_ <= 0)
-            return;
-        close(release_[1]);
-        close(ready_[0]);
-        waitpid(pid_, nullptr, 0);
-        pid_ = 0;
-    }
-
-  private:
-    [[noreturn]] void holdInChild(const fs::path& dir, std::string_view table, int accessMode) {
-        close(ready_[0]);
-        close(release_[1]);
-        try {
-            xbase::Code4 code4(dir);
-            code4.accessMode(accessMode);
-            const char opened = code4.open(table) != nullptr ? 1 : 0;
-            if (write(ready_[1], &opened, 1) == 1) {
-                char ignored;
-                [[maybe_unused]] auto n = read(release_[0], &ignored, 1);
-            }
-            code4.closeAll();
-        } catch (...) {
-            _exit(1);
-        }
-        _exit(0);
-    }
-
-    int ready_[2] = {-1, -1};
-    int release_[2] = {-1, -1};
-    pid_t pid_ = -1;
-};
 
 std::vector<std::string> recordsOf(const fs::path& dir, std::string_view table) {
     xbase::Code4 code4(dir);
@@ -123,7 +69,7 @@ TEST_F(AccessModeTest, ATableAnotherProgramHasOpenOpensOnlyWhenBothMayShareIt) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        OtherProgram other(dir.path(), "EXP5", c.heldAs);
+        test::OtherProgram other(dir.path(), "EXP5", c.heldAs);
         xbase::Code4 code4(dir.path());
         code4.accessMode(c.openAs);
         code4.readOnly(c.readOnly);
@@ -140,7 +86,7 @@ TEST_F(AccessModeTest, ATableAnotherProgramHasOpenOpensOnlyWhenBothMayShareIt) {
 }
 
 TEST_F(AccessModeTest, ATableOpensExclusivelyOnceTheOtherProgramLetsGo) {
-    OtherProgram other(dir.path(), "ACC", exclusive);
+    test::OtherProgram other(dir.path(), "ACC", exclusive);
     xbase::Code4 code4(dir.path());
     code4.accessMode(exclusive);
     EXPECT_EQ(code4.open("ACC"), nullptr);
@@ -166,7 +112,7 @@ TEST_F(AccessModeTest, PackAllSkipsTheTableAnotherProgramHasOpenAndPacksTheOther
         Database db(data.path());
         NoProgress progress;
         {
-            OtherProgram other(data.path(), "ACCI", heldAs);
+            test::OtherProgram other(data.path(), "ACCI", heldAs);
             PackAll(db, progress);
             EXPECT_EQ(db.Code4Handle.peekErrorCode(), 0) << db.Code4Handle.errorText();
             EXPECT_EQ(db.Code4Handle.accessMode(), shared);
@@ -182,7 +128,7 @@ TEST_F(AccessModeTest, PackAllSkipsTheTableAnotherProgramHasOpenAndPacksTheOther
 }
 
 TEST_F(AccessModeTest, RebuildWhileAnotherProgramHoldsATableEndsTheProgramNamingIt) {
-    OtherProgram other(dir.path(), "INC5", shared);
+    test::OtherProgram other(dir.path(), "INC5", shared);
     Database db(dir.path());
     NoProgress progress;
     try {

@@ -1,6 +1,7 @@
 #include "data/Maintenance.h"
 
 #include "DataFiles.h"
+#include "OtherProgram.h"
 #include "TestDir.h"
 #include "data/Messages.h"
 #include "data/Schema.h"
@@ -300,59 +301,6 @@ TEST_F(MaintenanceTest, PackOfATableThatCannotBeOpenedFailsQuietly) {
     EXPECT_EQ(db.Code4Handle.accessMode(), 0);
 }
 
-// Another process that opens a table exclusively and holds it until released.
-class HeldTable {
-  public:
-    HeldTable(const fs::path& dir, std::string_view table) {
-        if (pipe(ready_) != 0 || pipe(release_) != 0)
-            throw std::runtime_error("pipe failed");
-        pid_ = fork();
-        if (pid_ == 0)
-            holdInChild(dir, table);
-        close(ready_[1]);
-        close(release_[0]);
-        char opened = 0;
-        held_ = read(ready_[0], &opened, 1) == 1 && opened == 1;
-    }
-    ~HeldTable() { release(); }
-    HeldTable(const HeldTable&) = delete;
-    HeldTable& operator=(const HeldTable&) = delete;
-
-    bool held() const { return held_; }
-    void release() {
-        if (pid_ <= 0)
-            return;
-        close(release_[1]);
-        close(ready_[0]);
-        waitpid(pid_, nullptr, 0);
-        pid_ = 0;
-    }
-
-  private:
-    [[noreturn]] void holdInChild(const fs::path& dir, std::string_view table) {
-        close(ready_[0]);
-        close(release_[1]);
-        try {
-            xbase::Code4 code4(dir);
-            code4.accessMode(1);
-            const char opened = code4.open(table) != nullptr ? 1 : 0;
-            if (write(ready_[1], &opened, 1) == 1) {
-                char ignored;
-                [[maybe_unused]] auto n = read(release_[0], &ignored, 1);
-            }
-            code4.closeAll();
-        } catch (...) {
-            _exit(1);
-        }
-        _exit(0);
-    }
-
-    int ready_[2] = {-1, -1};
-    int release_[2] = {-1, -1};
-    pid_t pid_ = -1;
-    bool held_ = false;
-};
-
 TEST_F(MaintenanceTest, PackSkipsATableAnotherProgramHoldsAndPacksTheOthers) {
     std::map<std::string, std::vector<std::string>> before;
     for (const auto& table : indexedTables) {
@@ -360,8 +308,7 @@ TEST_F(MaintenanceTest, PackSkipsATableAnotherProgramHoldsAndPacksTheOthers) {
         before[table] = recordsOf(dir.path(), table);
     }
     {
-        HeldTable holder(dir.path(), "ACC");
-        ASSERT_TRUE(holder.held());
+        test::OtherProgram holder(dir.path(), "ACC", 1);
         EXPECT_TRUE(PackTable(db, "ACC"));
         EXPECT_EQ(db.Code4Handle.peekErrorCode(), 0);
 
