@@ -16,6 +16,8 @@ struct PickChoices {
     long ExpAccChoice = 0;
     long IncAccChoice = 0;
     long FolderChoice = 0;
+    long IncomeChoice = 0;
+    long ExpenseChoice = 0;
 
     const AccountKindRow& accountKind() const { return AccountKindOf(AccountKind); }
     // The choice of the kind AccountKind names.
