@@ -17,6 +17,8 @@
 
 namespace plr {
 
+struct EntryFields;
+
 struct EntryColumn {
     std::string_view heading; // empty for the income list's last, unnamed column
     int width;                // pixels
@@ -33,18 +35,19 @@ struct EntryKindRow {
     void (*openAll)(Database&);
     void (*load)(Database&);
     void (*store)(Database&);
+    void (*read)(Database&, const EntryFields&, const Locale&); // see ReadEntryFields
 
     // The list: its caption, client and grid sizes, its columns (the record number's among
-    // them) and the texts of the record in the buffer, one per column.
+    // them), the tag of its order, and the texts of the current record, one per column,
+    // read from the table (not the buffer, so that a record whose date cannot be read
+    // still shows: its date as stored).
     std::string_view listCaption;
     int listWidth, listHeight, gridWidth, gridHeight;
     std::span<const EntryColumn> columns;
     int recNoColumn;
-    std::vector<std::string> (*cells)(const Database&, long recNo, const Locale&);
-
-    // Folder number and Archive of the buffer.
-    int (*folder)(const Database&);
-    bool (*archived)(const Database&);
+    xbase::Tag4* (*listTag)(Database&);
+    std::vector<std::string> (*cells)(Database&, const Locale&);
+    xbase::Field4* (*archiveField)(Database&);
 
     // The buffer as a new record starts: today, no account, the filtered folder (-1 when
     // all folders are shown), amounts zero, texts empty.
@@ -70,12 +73,12 @@ struct EntryList {
 
 // The records of the folder filter (-1: all folders) that are not archived, in the list's
 // order (by date; expenses of one date by account). The row of choice is current; with a
-// choice below 1 the last row is. Walks the record table with the list tag; each record is
-// read into the buffer.
+// choice below 1 the last row is, and with a choice not listed the first. Walks the
+// record table with the list tag, reading only the folder and Archive of each record.
 EntryList ListEntries(Database& db, const EntryKindRow& kind, int folderFilter, long choice);
 
-// The cells of the listed record recNo, in column order. A record whose date cannot be read
-// shows its date as stored. Leaves the table on the record, its contents in the buffer.
+// The cells of the listed record recNo, in column order. Leaves the table on the record and
+// the buffer as it was.
 std::vector<std::string> EntryCells(Database& db, const EntryKindRow& kind, long recNo,
                                     const Locale& locale);
 
@@ -110,9 +113,11 @@ struct EntryFields {
 };
 
 // Save's one guarded conversion: the fields read into the buffer, Archive cleared, the
-// income's IncImp kept. Throws ConversionError, leaving the buffer as it was, when a field
-// does not convert (no item selected, a bad date, number or check number, a text longer
-// than its field).
+// income's IncImp kept. The date is put into the century window here, so that a typed
+// 29 February the window cannot hold fails before anything is written. Throws ConversionError,
+// leaving the buffer as it was, when a field does not convert (no item selected, a bad date, an
+// amount or check number that is no number or does not fit its field, a text longer than its
+// field).
 void ReadEntryFields(Database& db, const EntryKindRow& kind, const EntryFields& fields,
                      const Locale& locale);
 
