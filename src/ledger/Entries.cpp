@@ -115,8 +115,15 @@ double AmountValue(std::string_view typed, const Locale& locale) {
     return amount;
 }
 
+// The check number field fills from the left as the user types, so a typed number may
+// stand before blanks as well as after them.
+std::string_view WithoutTrailingBlanks(std::string_view text) {
+    const std::size_t last = text.find_last_not_of(' ');
+    return last == std::string_view::npos ? text : text.substr(0, last + 1);
+}
+
 std::int32_t CheckNumberValue(std::string_view typed) {
-    const int number = StrToInt(typed);
+    const int number = StrToInt(WithoutTrailingBlanks(typed));
     if (number < 0 || number > kHighestCheckNumber)
         throw ConversionError("'" + std::string(Trimmed(typed)) +
                               "' is not a check number of up to eight digits");
@@ -303,7 +310,7 @@ void DeleteEntry(Database& db, const EntryKindRow& kind, long recNo) {
 }
 
 std::string CheckNumberExit(std::string_view text) {
-    return PadLeft(StrToInt(text), 8);
+    return PadLeft(StrToInt(WithoutTrailingBlanks(text)), 8);
 }
 
 bool AmountLooksNegative(std::string_view text) {

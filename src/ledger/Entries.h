@@ -129,8 +129,8 @@ long SaveEntry(Database& db, const EntryKindRow& kind, long choice, MessageSink&
 // Marks record recNo deleted and sets PackOnExit; a library error ends the program.
 void DeleteEntry(Database& db, const EntryKindRow& kind, long recNo);
 
-// The check number field's exit rule: the text read as a whole number (leading blanks
-// allowed; ConversionError "'text' is not a valid integer value") and written back
+// The check number field's exit rule: the text read as a whole number (blanks before or
+// after it allowed; ConversionError "'text' is not a valid integer value") and written back
 // right-aligned in eight characters.
 std::string CheckNumberExit(std::string_view text);
 
