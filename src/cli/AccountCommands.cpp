@@ -24,7 +24,12 @@ void list(Database& db, const AccountKindRow& kind, bool csv, std::ostream& out)
         rows.push_back({std::to_string(row.number), description, row.flag ? "Yes" : "No",
                         std::to_string(row.recNo)});
     }
-    PrintListing(out, {"Number", "Description", std::string(kind.flagHeading), "RecNo"}, rows, csv);
+    PrintListing(out,
+                 {{"Number", true},
+                  {"Description", false},
+                  {std::string(kind.flagHeading), false},
+                  {"RecNo", true}},
+                 rows, csv);
 }
 
 // The live account with the number, loaded into the kind's buffer as the dialog shows it.

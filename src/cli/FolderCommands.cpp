@@ -17,7 +17,7 @@ void list(Database& db, bool csv, std::ostream& out) {
         name.erase(name.find_last_not_of(' ') + 1);
         rows.push_back({std::to_string(row.number), name, std::to_string(row.recNo)});
     }
-    PrintListing(out, {"Number", "Description", "RecNo"}, rows, csv);
+    PrintListing(out, {{"Number", true}, {"Description", false}, {"RecNo", true}}, rows, csv);
 }
 
 // The live folder with the number, loaded into FolderBuf as the dialog shows it.

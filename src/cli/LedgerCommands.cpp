@@ -8,6 +8,7 @@
 #include "ledger/LedgerTexts.h"
 
 #include <algorithm>
+#include <cctype>
 #include <iomanip>
 
 namespace plr::cli {
@@ -82,7 +83,23 @@ int FolderNumberArgument(std::string_view text) {
                           "a folder number runs from 0 to 9999, not " + std::string(Trimmed(text)));
 }
 
-void PrintListing(std::ostream& out, const std::vector<std::string>& headings,
+std::chrono::year_month_day IsoDateArgument(const std::string& text) {
+    using namespace std::chrono;
+    bool shaped = text.size() == 10;
+    for (std::size_t i = 0; shaped && i < text.size(); ++i)
+        shaped =
+            i == 4 || i == 7 ? text[i] == '-' : std::isdigit(static_cast<unsigned char>(text[i]));
+    const auto number = [&](std::size_t at, std::size_t length) {
+        return std::stoi(text.substr(at, length));
+    };
+    const year_month_day date =
+        shaped ? year{number(0, 4)} / number(5, 2) / number(8, 2) : year_month_day{};
+    if (!date.ok())
+        throw ToolError("'" + text + "' is not a date like 2026-03-31");
+    return date;
+}
+
+void PrintListing(std::ostream& out, const std::vector<ListingColumn>& columns,
                   const std::vector<std::vector<std::string>>& rows, bool csv) {
     const auto print = [&](const std::vector<std::string>& cells,
                            const std::vector<std::size_t>& widths) {
@@ -92,15 +109,18 @@ void PrintListing(std::ostream& out, const std::vector<std::string>& headings,
                 continue;
             }
             const std::size_t padding = widths[i] - shownWidth(cells[i]);
-            const bool right = i == 0 || i + 1 == cells.size();
+            const bool right = columns[i].rightAligned;
             out << (i ? "  " : "") << (right ? std::string(padding, ' ') : "") << cells[i]
                 << (right ? "" : std::string(padding, ' '));
         }
         out << '\n';
     };
+    std::vector<std::string> headings;
     std::vector<std::size_t> widths;
-    for (const std::string& heading : headings)
-        widths.push_back(shownWidth(heading));
+    for (const ListingColumn& column : columns) {
+        headings.push_back(column.heading);
+        widths.push_back(shownWidth(column.heading));
+    }
     for (const auto& row : rows)
         for (std::size_t i = 0; i < row.size(); ++i)
             widths[i] = std::max(widths[i], shownWidth(row[i]));

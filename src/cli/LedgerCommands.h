@@ -1,11 +1,12 @@
-// What the account and folder commands share: the dialogs' message boxes on a terminal,
-// the checks of what is typed on the command line, the listings, and the run of one
-// command on the data directory.
+// What the account, folder, income and expense commands share: the dialogs' message boxes
+// on a terminal, the checks of what is typed on the command line, the listings, and the run
+// of one command on the data directory.
 #pragma once
 
 #include "data/Messages.h"
 #include "data/Tables.h"
 
+#include <chrono>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -47,8 +48,16 @@ std::string EntryText(std::string_view utf8, std::string_view what);
 int AccountNumberArgument(std::string_view text);
 int FolderNumberArgument(std::string_view text);
 
-// A listing: aligned columns (the first and the last right-aligned), or CSV.
-void PrintListing(std::ostream& out, const std::vector<std::string>& headings,
+// A date typed on the command line: exactly yyyy-mm-dd, a day the calendar has.
+std::chrono::year_month_day IsoDateArgument(const std::string& text);
+
+struct ListingColumn {
+    std::string heading;
+    bool rightAligned;
+};
+
+// A listing: aligned columns, or CSV.
+void PrintListing(std::ostream& out, const std::vector<ListingColumn>& columns,
                   const std::vector<std::vector<std::string>>& rows, bool csv);
 
 // Runs the command on the data directory with its tables: a missing directory or table is

@@ -4,8 +4,10 @@
 #include "Check.h"
 #include "DataDirectory.h"
 #include "Dump.h"
+#include "EntryCommands.h"
 #include "FolderCommands.h"
 #include "Init.h"
+#include "LedgerCommands.h"
 #include "TerminalProgress.h"
 #include "ToolError.h"
 #include "data/Maintenance.h"
@@ -13,7 +15,6 @@
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
-#include <cctype>
 #include <ctime>
 
 namespace plr::cli {
@@ -36,26 +37,10 @@ year_month_day today() {
     return year{local.tm_year + 1900} / (local.tm_mon + 1) / local.tm_mday;
 }
 
-// Exactly yyyy-mm-dd, a day the calendar has.
-year_month_day parseIsoDate(const std::string& text) {
-    bool shaped = text.size() == 10;
-    for (std::size_t i = 0; shaped && i < text.size(); ++i)
-        shaped =
-            i == 4 || i == 7 ? text[i] == '-' : std::isdigit(static_cast<unsigned char>(text[i]));
-    const auto number = [&](std::size_t at, std::size_t length) {
-        return std::stoi(text.substr(at, length));
-    };
-    const year_month_day date =
-        shaped ? year{number(0, 4)} / number(5, 2) / number(8, 2) : year_month_day{};
-    if (!date.ok())
-        throw ToolError("'" + text + "' is not a date like 2026-03-31");
-    return date;
-}
-
 int runInit(const Options& options, std::ostream& out) {
     const SampleData data =
         options.sample
-            ? MakeSampleData(options.through.empty() ? today() : parseIsoDate(options.through))
+            ? MakeSampleData(options.through.empty() ? today() : IsoDateArgument(options.through))
             : SampleData{};
     InitDataDirectory(options.dir, data);
     out << "Created the tables in " << options.dir;
@@ -132,6 +117,8 @@ int RunPlrTool(std::vector<std::string> args, std::ostream& out, std::ostream& e
 
     const AccountCommands account(app, options.dir);
     const FolderCommands folder(app, options.dir);
+    const EntryCommands income(app, options.dir, IncomeCommandRow);
+    const EntryCommands expense(app, options.dir, ExpenseCommandRow);
 
     try {
         std::reverse(args.begin(), args.end());
@@ -161,8 +148,12 @@ int RunPlrTool(std::vector<std::string> args, std::ostream& out, std::ostream& e
             return account.run(out);
         if (folder.chosen())
             return folder.run(out);
-        throw ToolError(
-            "no command given (init, reindex, pack, check, dump, account or folder); see --help");
+        if (income.chosen())
+            return income.run(out);
+        if (expense.chosen())
+            return expense.run(out);
+        throw ToolError("no command given (init, reindex, pack, check, dump, account, folder, "
+                        "income or expense); see --help");
     } catch (const std::exception& error) {
         err << "plrtool: " << error.what() << '\n';
     }

@@ -1,5 +1,4 @@
-#include "PlrTool.h"
-#include "TestDir.h"
+#include "BooksTest.h"
 #include "data/xbase/Code4.h"
 #include "ledger/AccountKind.h"
 #include "ledger/LedgerTexts.h"
@@ -7,21 +6,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <map>
-#include <sstream>
 
 namespace plr::cli {
 namespace {
 
-namespace fs = std::filesystem;
 using ::testing::HasSubstr;
-
-struct ToolRun {
-    int code;
-    std::string out;
-    std::string err;
-};
 
 // The program's text with its line ends as the terminal shows them.
 std::string shown(std::string text) {
@@ -30,18 +20,11 @@ std::string shown(std::string text) {
     return text;
 }
 
-class LedgerCommandsTest : public ::testing::Test {
+class LedgerCommandsTest : public BooksTest {
   protected:
     void SetUp() override {
         const ToolRun init = run({"init", "--sample", "--through", "2026-03-31"});
         ASSERT_EQ(init.code, 0) << init.err;
-    }
-
-    ToolRun run(std::vector<std::string> args) {
-        args.insert(args.begin(), {"--dir", books.string()});
-        std::ostringstream out, err;
-        const int code = RunPlrTool(args, out, err);
-        return {code, out.str(), err.str()};
     }
 
     // Live records of the table by the value of a numeric field.
@@ -55,19 +38,6 @@ class LedgerCommandsTest : public ::testing::Test {
                 ++counts[data->field(field)->asInt()];
         return counts;
     }
-
-    // Every byte of every file in the data directory.
-    std::map<std::string, std::string> files() {
-        std::map<std::string, std::string> contents;
-        for (const auto& entry : fs::directory_iterator(books)) {
-            std::ifstream in(entry.path(), std::ios::binary);
-            contents[entry.path().filename().string()] = {std::istreambuf_iterator<char>(in), {}};
-        }
-        return contents;
-    }
-
-    test::TestDir dir;
-    fs::path books = dir / "books";
 };
 
 TEST_F(LedgerCommandsTest, AccountListShowsTheGridColumnsOfEitherKind) {

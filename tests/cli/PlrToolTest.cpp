@@ -1,5 +1,4 @@
-#include "PlrTool.h"
-#include "TestDir.h"
+#include "BooksTest.h"
 #include "data/Schema.h"
 
 #include <gmock/gmock.h>
@@ -15,12 +14,6 @@ namespace {
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
 using ::testing::MatchesRegex;
-
-struct ToolRun {
-    int code;
-    std::string out;
-    std::string err;
-};
 
 std::vector<std::string> lines(const std::string& text) {
     std::vector<std::string> result;
@@ -69,23 +62,14 @@ void truncate(const fs::path& file) {
     fs::resize_file(file, fs::file_size(file) - 20);
 }
 
-class PlrToolTest : public ::testing::Test {
+class PlrToolTest : public BooksTest {
   protected:
-    ToolRun run(std::vector<std::string> args) {
-        args.insert(args.begin(), {"--dir", books.string()});
-        std::ostringstream out, err;
-        const int code = RunPlrTool(args, out, err);
-        return {code, out.str(), err.str()};
-    }
     void initSample() {
         const ToolRun init = run({"init", "--sample", "--through", "2026-03-31"});
         ASSERT_EQ(init.code, 0) << init.err;
     }
     // The file as init named it: a group file carries the case of its group name.
     fs::path file(std::string_view name) const { return xbase::findFileIgnoringCase(books, name); }
-
-    test::TestDir dir;
-    fs::path books = dir / "books";
 };
 
 class PlrToolInitTest : public PlrToolTest, public ::testing::WithParamInterface<bool> {};

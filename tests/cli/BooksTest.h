@@ -1,0 +1,47 @@
+// plrtool run in-process on a data directory of the test's own.
+#pragma once
+
+#include "PlrTool.h"
+#include "TestDir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace plr::cli {
+
+struct ToolRun {
+    int code;
+    std::string out;
+    std::string err;
+};
+
+class BooksTest : public ::testing::Test {
+  protected:
+    ToolRun run(std::vector<std::string> args) {
+        args.insert(args.begin(), {"--dir", books.string()});
+        std::ostringstream out, err;
+        const int code = RunPlrTool(args, out, err);
+        return {code, out.str(), err.str()};
+    }
+
+    // Every byte of every file in the data directory: a refused command leaves them alone.
+    std::map<std::string, std::string> files() {
+        std::map<std::string, std::string> contents;
+        for (const auto& entry : std::filesystem::directory_iterator(books)) {
+            std::ifstream in(entry.path(), std::ios::binary);
+            contents[entry.path().filename().string()] = {std::istreambuf_iterator<char>(in), {}};
+        }
+        return contents;
+    }
+
+    test::TestDir dir;
+    std::filesystem::path books = dir / "books";
+};
+
+} // namespace plr::cli
