@@ -16,6 +16,9 @@ constexpr std::string_view amountFieldFormat = "%9.2f";
 constexpr std::size_t amountPlaces = 6; // before the separator, sign included
 constexpr std::size_t amountDecimals = 2;
 constexpr std::size_t checkNumberDigits = 8;
+// The century window of stored dates: from 40 years before the current year, 100 years.
+constexpr int windowYearsBack = 40;
+constexpr int windowYears = 100;
 
 constexpr EntryTextOption incomeTexts[] = {
     {"--desc", &EntryFields::description, "description", "Description, up to 30 characters"},
@@ -36,8 +39,8 @@ bool allDigits(std::string_view text) {
 std::string dateFieldText(const std::string& typed, const Locale& locale) {
     const std::chrono::year_month_day date = IsoDateArgument(typed);
     const int year = static_cast<int>(date.year());
-    const int first = CurrentYear() - 40;
-    const int last = first + 99;
+    const int first = CurrentYear() - windowYearsBack;
+    const int last = first + windowYears - 1;
     if (year < first || year > last)
         throw ToolError(typed + " is outside " + std::to_string(first) + " to " +
                         std::to_string(last) +
@@ -85,13 +88,8 @@ std::string chosenItem(const std::vector<std::string>& items, const std::string&
     return items[at];
 }
 
-std::string chosenFolder(Database& db, const std::string& typed) {
-    return chosenItem(FolderItems(db), typed, "folder", "plrtool folder list");
-}
-
-std::string chosenAccount(Database& db, const AccountKindRow& accounts, const std::string& typed) {
-    return chosenItem(AccountItems(db, accounts), typed, std::string(accounts.name) + " account",
-                      "plrtool account list --kind " + std::string(accounts.code));
+std::string chosenFolder(const std::vector<std::string>& items, const std::string& typed) {
+    return chosenItem(items, typed, "folder", "plrtool folder list");
 }
 
 // A cell as the terminal shows it: trailing blanks of the stored texts dropped, and in
@@ -196,7 +194,7 @@ int EntryCommands::run(std::ostream& out) const {
 
 void EntryCommands::list(Database& db, std::ostream& out) const {
     const EntryKindRow& kind = *row_.kind;
-    const int filter = folder_.empty() ? -1 : ItemNumber(chosenFolder(db, folder_));
+    const int filter = folder_.empty() ? -1 : ItemNumber(chosenFolder(FolderItems(db), folder_));
     std::vector<ListingColumn> columns;
     for (std::size_t i : namedColumns(kind))
         columns.push_back({std::string(kind.columns[i].heading), kind.columns[i].rightAligned});
@@ -216,12 +214,16 @@ void EntryCommands::add(Database& db, std::ostream& out) const {
         fields.checkNo = checkNumberFieldText(checkNo_);
     for (const EntryTextOption& text : row_.texts)
         fields.*(text.field) = EntryText(texts_.*(text.field), text.what);
-    if (AccountItems(db, *kind.accounts).empty())
+    const std::vector<std::string> accounts = AccountItems(db, *kind.accounts);
+    const std::vector<std::string> folders = FolderItems(db);
+    if (accounts.empty())
         throw ToolError(TerminalText(kind.noAccountsMessage));
-    if (FolderItems(db).empty())
+    if (folders.empty())
         throw ToolError(TerminalText(kind.noFoldersMessage));
-    fields.accountItem = chosenAccount(db, *kind.accounts, account_);
-    fields.folderItem = chosenFolder(db, folder_);
+    fields.accountItem =
+        chosenItem(accounts, account_, std::string(kind.accounts->name) + " account",
+                   "plrtool account list --kind " + std::string(kind.accounts->code));
+    fields.folderItem = chosenFolder(folders, folder_);
 
     kind.start(db, -1);
     ReadEntryFields(db, kind, fields, locale);
