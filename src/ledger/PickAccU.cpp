@@ -17,20 +17,23 @@ std::vector<GridColumn> TPickAcc::columns() const {
     return {{QStringLiteral("Number"), 48},
             {QStringLiteral("Description"), 240},
             {QString::fromLatin1(choices_.accountKind().flagHeading), 48},
-            {QStringLiteral("RecNo"), 80}};
+            RecNoColumn()};
 }
 
-PickListForm::Rows TPickAcc::readRows() {
+PickRows TPickAcc::readRows() {
     const long chosen = choice();
-    Rows rows;
+    std::vector<std::pair<long, QStringList>> rows;
+    int current = 0;
     for (const AccountListRow& account : ListAccounts(db_, choices_.accountKind())) {
         if (account.recNo == chosen)
-            rows.current = static_cast<int>(rows.cells.size());
-        rows.cells.push_back({QString::number(account.number), FromTableText(account.description),
-                              account.flag ? QStringLiteral("Yes") : QStringLiteral("No"),
-                              QString::number(account.recNo)});
+            current = static_cast<int>(rows.size());
+        rows.emplace_back(account.recNo,
+                          QStringList{QString::number(account.number),
+                                      FromTableText(account.description),
+                                      account.flag ? QStringLiteral("Yes") : QStringLiteral("No"),
+                                      QString::number(account.recNo)});
     }
-    return rows;
+    return HeldRows(std::move(rows), current);
 }
 
 long& TPickAcc::choice() {

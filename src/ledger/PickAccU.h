@@ -19,7 +19,7 @@ class TPickAcc : public PickListForm {
 
   protected:
     std::vector<GridColumn> columns() const override;
-    Rows readRows() override;
+    PickRows readRows() override;
     long& choice() override;
 
   private:

@@ -13,17 +13,16 @@ TPickFol::TPickFol(Database& db, PickChoices& choices, EventGuard& guard, QWidge
 }
 
 std::vector<GridColumn> TPickFol::columns() const {
-    return {{QStringLiteral("Number"), 48},
-            {QStringLiteral("Description"), 240},
-            {QStringLiteral("RecNo"), 80}};
+    return {{QStringLiteral("Number"), 48}, {QStringLiteral("Description"), 240}, RecNoColumn()};
 }
 
-PickListForm::Rows TPickFol::readRows() {
-    Rows rows;
+PickRows TPickFol::readRows() {
+    std::vector<std::pair<long, QStringList>> rows;
     for (const FolderListRow& folder : ListFolders(db_))
-        rows.cells.push_back({QString::number(folder.number), FromTableText(folder.name),
-                              QString::number(folder.recNo)});
-    return rows;
+        rows.emplace_back(folder.recNo,
+                          QStringList{QString::number(folder.number), FromTableText(folder.name),
+                                      QString::number(folder.recNo)});
+    return HeldRows(std::move(rows), 0);
 }
 
 long& TPickFol::choice() {

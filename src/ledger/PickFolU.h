@@ -18,7 +18,7 @@ class TPickFol : public PickListForm {
 
   protected:
     std::vector<GridColumn> columns() const override;
-    Rows readRows() override;
+    PickRows readRows() override;
     long& choice() override;
 
   private:

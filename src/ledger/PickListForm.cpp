@@ -1,7 +1,10 @@
 #include "ledger/PickListForm.h"
 
+#include "app/AppState.h"
 #include "app/EventGuard.h"
-#include "data/Convert.h"
+#include "app/TableText.h"
+#include "ledger/Entries.h"
+#include "ledger/PickChoices.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -9,7 +12,8 @@
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QStyle>
-#include <QTableWidget>
+#include <QStyledItemDelegate>
+#include <QTableView>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -26,18 +30,47 @@ QPushButton* ListButton(QWidget* parent, const char* name, const QString& captio
     return button;
 }
 
+// Numbers come padded to the width of their format; drawn right-aligned, only their digits
+// need the room, and the padding would otherwise have a narrow column cut them short.
+class CellDelegate final : public QStyledItemDelegate {
+  public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+  protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (option->displayAlignment & Qt::AlignRight)
+            option->text = option->text.trimmed();
+    }
+};
+
+QString FromView(std::string_view text) {
+    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+}
+
 } // namespace
 
 PickListForm::PickListForm(EventGuard& guard, const QString& caption, QSize clientSize,
-                           QSize gridSize, QWidget* parent)
+                           QSize gridSize, QWidget* parent, const PickButtonNames& names)
     : QDialog(parent), guard_(guard), clientSize_(clientSize), gridSize_(gridSize) {
     setWindowTitle(caption);
     setModal(true);
 
-    StringGrid1 = new QTableWidget(this);
+    model_ = new PickListModel(this);
+    model_->readFailed = [this](std::exception_ptr failure) {
+        // Told while the grid paints: the failure is handled once painting is over.
+        QMetaObject::invokeMethod(
+            this, [this, failure] { rowUnreadable(failure); }, Qt::QueuedConnection);
+    };
+
+    StringGrid1 = new QTableView(this);
     StringGrid1->setObjectName(QStringLiteral("StringGrid1"));
+    StringGrid1->setModel(model_);
+    StringGrid1->setItemDelegate(new CellDelegate(StringGrid1));
     StringGrid1->setFixedSize(gridSize);
     StringGrid1->verticalHeader()->hide();
+    // Rows of one height: the grid never measures the rows it does not show.
+    StringGrid1->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     StringGrid1->horizontalHeader()->setHighlightSections(false);
     StringGrid1->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     StringGrid1->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
@@ -48,12 +81,11 @@ PickListForm::PickListForm(EventGuard& guard, const QString& caption, QSize clie
     StringGrid1->setShowGrid(true);
     StringGrid1->setWordWrap(false);
     StringGrid1->installEventFilter(this);
-    connect(StringGrid1, &QTableWidget::cellDoubleClicked, this,
-            &PickListForm::StringGrid1DblClick);
+    connect(StringGrid1, &QTableView::doubleClicked, this, &PickListForm::StringGrid1DblClick);
 
-    BtnSelect = ListButton(this, "BtnSelect", QStringLiteral("&Select"));
-    BtnNew = ListButton(this, "BtnNew", QStringLiteral("&New"));
-    BtnExit = ListButton(this, "BtnExit", QStringLiteral("E&xit"));
+    BtnSelect = ListButton(this, names.select, QStringLiteral("&Select"));
+    BtnNew = ListButton(this, names.create, QStringLiteral("&New"));
+    BtnExit = ListButton(this, names.exit, QStringLiteral("E&xit"));
     connect(BtnSelect, &QPushButton::clicked, this, &PickListForm::BtnSelectClick);
     connect(BtnNew, &QPushButton::clicked, this, &PickListForm::BtnNewClick);
     connect(BtnExit, &QPushButton::clicked, this, &PickListForm::BtnExitClick);
@@ -71,7 +103,7 @@ PickListForm::PickListForm(EventGuard& guard, const QString& caption, QSize clie
 }
 
 int PickListForm::currentRow() const {
-    return StringGrid1->rowCount() > 0 ? StringGrid1->currentRow() : -1;
+    return model_->rowCount() > 0 ? StringGrid1->currentIndex().row() : -1;
 }
 
 void PickListForm::showEvent(QShowEvent* event) {
@@ -96,43 +128,44 @@ void PickListForm::FormShow() {
     }
 }
 
-void PickListForm::fillGrid(const Rows& rows) {
-    const std::vector<GridColumn> headings = columns();
-    StringGrid1->clear();
-    StringGrid1->setColumnCount(static_cast<int>(headings.size()));
-    int shownColumns = 0;
-    for (int column = 0; column < StringGrid1->columnCount(); ++column) {
-        StringGrid1->setHorizontalHeaderItem(column,
-                                             new QTableWidgetItem(headings[column].heading));
-        const int width = std::max(headings[column].width, headingWidth(headings[column].heading));
-        StringGrid1->setColumnWidth(column, width);
-        if (column + 1 < StringGrid1->columnCount())
-            shownColumns += width;
+void PickListForm::fillGrid(PickRows rows) {
+    const int current = rows.current;
+    model_->setColumns(columns());
+    model_->setRows(std::move(rows));
+    fitColumns();
+
+    const bool any = model_->rowCount() > 0;
+    BtnSelect->setEnabled(any);
+    StringGrid1->setEnabled(any);
+    if (any) {
+        const QModelIndex start = model_->index(current, 0);
+        StringGrid1->setCurrentIndex(start);
+        StringGrid1->scrollTo(start);
+        StringGrid1->setFocus(Qt::OtherFocusReason);
+    } else {
+        BtnNew->setFocus(Qt::OtherFocusReason);
     }
-    // The grid shows every column but the record number's, beside the scroll bar a long
+}
+
+void PickListForm::fitColumns() {
+    const std::vector<GridColumn>& all = model_->columns();
+    // The grid shows the columns before the record number's, beside the scroll bar a long
     // list has; a desktop font wider than the one the widths were made for widens the
     // columns, the grid and the window alike.
+    int shownColumns = 0;
+    bool beforeRecNo = true;
+    for (size_t column = 0; column < all.size(); ++column) {
+        const int width = std::max(all[column].width, headingWidth(all[column].heading));
+        StringGrid1->setColumnWidth(static_cast<int>(column), width);
+        beforeRecNo = beforeRecNo && !all[column].recNo;
+        if (beforeRecNo)
+            shownColumns += width;
+    }
     const int needed = shownColumns + 2 * StringGrid1->frameWidth() +
                        StringGrid1->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
     const int widened = std::max(needed - gridSize_.width(), 0);
     StringGrid1->setFixedSize(gridSize_ + QSize(widened, 0));
     setFixedSize(clientSize_ + QSize(widened, 0));
-    StringGrid1->setRowCount(static_cast<int>(rows.cells.size()));
-    for (int row = 0; row < StringGrid1->rowCount(); ++row) {
-        for (int column = 0; column < rows.cells[row].size(); ++column)
-            StringGrid1->setItem(row, column, new QTableWidgetItem(rows.cells[row][column]));
-    }
-
-    const bool any = !rows.cells.empty();
-    BtnSelect->setEnabled(any);
-    StringGrid1->setEnabled(any);
-    if (any) {
-        StringGrid1->setCurrentCell(rows.current, 0);
-        StringGrid1->scrollToItem(StringGrid1->item(rows.current, 0));
-        StringGrid1->setFocus(Qt::OtherFocusReason);
-    } else {
-        BtnNew->setFocus(Qt::OtherFocusReason);
-    }
 }
 
 int PickListForm::headingWidth(const QString& heading) const {
@@ -141,16 +174,23 @@ int PickListForm::headingWidth(const QString& heading) const {
     return header->fontMetrics().horizontalAdvance(heading) + 2 * margin + 2;
 }
 
+void PickListForm::rowUnreadable(const std::exception_ptr& failure) {
+    guard_.run([&] { std::rethrow_exception(failure); });
+    // A failure that ends the program ends the loop too.
+    if (guard_.ended() && isVisible()) {
+        choice() = -1;
+        reject();
+    }
+}
+
 void PickListForm::FormClose() {
-    StringGrid1->setRowCount(0);
+    model_->clear();
 }
 
 void PickListForm::BtnSelectClick() {
     const int row = currentRow();
-    if (row < 0)
-        return;
-    const QTableWidgetItem* recNo = StringGrid1->item(row, StringGrid1->columnCount() - 1);
-    guard_.run([&] { closeWith(StrToInt(recNo->text().toStdString())); });
+    if (row >= 0)
+        closeWith(model_->recNo(row));
 }
 
 void PickListForm::StringGrid1DblClick() {
@@ -180,6 +220,41 @@ bool PickListForm::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     return QDialog::eventFilter(watched, event);
+}
+
+// ---- The income and expense lists -----------------------------------------------------------
+
+EntryPickList::EntryPickList(const EntryKindRow& kind, long PickChoices::*choice,
+                             const PickButtonNames& names, Database& db, PickChoices& choices,
+                             const AppState& state, EventGuard& guard, QWidget* parent)
+    : PickListForm(guard, FromView(kind.listCaption), QSize(kind.listWidth, kind.listHeight),
+                   QSize(kind.gridWidth, kind.gridHeight), parent, names),
+      kind_(kind), choice_(choice), db_(db), choices_(choices), state_(state) {}
+
+std::vector<GridColumn> EntryPickList::columns() const {
+    std::vector<GridColumn> result;
+    for (const EntryColumn& column : kind_.columns)
+        result.push_back({FromView(column.heading), column.width, column.rightAligned,
+                          static_cast<int>(result.size()) == kind_.recNoColumn});
+    return result;
+}
+
+PickRows EntryPickList::readRows() {
+    EntryList list = ListEntries(db_, kind_, state_.FolderFilter, choice());
+    PickRows rows;
+    rows.recNos = std::move(list.recNos);
+    rows.current = list.current;
+    rows.cells = [this](long recNo) {
+        QStringList cells;
+        for (const std::string& text : EntryCells(db_, kind_, recNo, state_.locale))
+            cells << FromTableText(text);
+        return cells;
+    };
+    return rows;
+}
+
+long& EntryPickList::choice() {
+    return choices_.*choice_;
 }
 
 } // namespace plr

@@ -80,11 +80,9 @@ TEST_F(AccountWindows, ListShowsTheLiveAccountsOfItsKindInNumberOrder) {
     for (const Kind& kind : kinds) {
         open(kind);
         list.show();
-        const auto& grid = Child<QTableWidget>(list, "StringGrid1");
-        QStringList headings;
-        for (int column = 0; column < grid.columnCount(); ++column)
-            headings << grid.horizontalHeaderItem(column)->text();
-        EXPECT_EQ(headings, QStringList({"Number", "Description", kind.flagHeading, "RecNo"}));
+        const auto& grid = test::Grid(list);
+        EXPECT_EQ(test::GridHeadings(list),
+                  QStringList({"Number", "Description", kind.flagHeading, "RecNo"}));
         EXPECT_EQ(grid.columnWidth(1), 240);
         EXPECT_EQ(grid.columnWidth(3), 80);
         EXPECT_EQ(GridCells(list), expected.at(kind.accounts)) << kind.accounts;
@@ -114,22 +112,22 @@ TEST_F(AccountWindows, ListOpensOnTheChosenAccountOrOnItsFirstRow) {
 
 TEST_F(AccountWindows, SelectByButtonDoubleClickOrEnterChoosesTheRowsRecord) {
     test::AddAccounts(dir.path(), "ACCI", {{3, "Rent"}, {1, "Fuel"}});
-    const std::vector<std::pair<const char*, std::function<void(QTableWidget&)>>> ways = {
-        {"button", [this](QTableWidget&) { Click(list, "BtnSelect"); }},
+    const std::vector<std::pair<const char*, std::function<void(QTableView&)>>> ways = {
+        {"button", [this](QTableView&) { Click(list, "BtnSelect"); }},
         {"double click",
-         [](QTableWidget& grid) {
-             const QPoint cell = grid.visualItemRect(grid.item(1, 1)).center();
+         [](QTableView& grid) {
+             const QPoint cell = grid.visualRect(grid.model()->index(1, 1)).center();
              QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, cell);
              QTest::mouseDClick(grid.viewport(), Qt::LeftButton, {}, cell);
          }},
-        {"Enter", [](QTableWidget& grid) { QTest::keyClick(&grid, Qt::Key_Return); }},
+        {"Enter", [](QTableView& grid) { QTest::keyClick(&grid, Qt::Key_Return); }},
     };
     for (const auto& [way, select] : ways) {
         open(kinds[1]);
         choices.IncAccChoice = 0;
         list.show();
-        auto& grid = Child<QTableWidget>(list, "StringGrid1");
-        grid.setCurrentCell(1, 1);
+        auto& grid = test::Grid(list);
+        grid.setCurrentIndex(grid.model()->index(1, 1));
         select(grid);
         EXPECT_EQ(choices.IncAccChoice, 1) << way;
         EXPECT_FALSE(list.isVisible()) << way;
@@ -156,10 +154,9 @@ TEST_F(AccountWindows, ListWithoutLiveAccountsShowsOnlyItsHeadingsAndOffersNewAn
     open(kinds[0]);
     choices.ExpAccChoice = 0;
     list.show();
-    const auto& grid = Child<QTableWidget>(list, "StringGrid1");
-    EXPECT_EQ(grid.rowCount(), 0);
-    EXPECT_EQ(grid.columnCount(), 4);
-    EXPECT_FALSE(grid.isEnabled());
+    EXPECT_EQ(test::GridRows(list), 0);
+    EXPECT_EQ(test::GridHeadings(list).size(), 4);
+    EXPECT_FALSE(test::Grid(list).isEnabled());
     EXPECT_FALSE(Child<QPushButton>(list, "BtnSelect").isEnabled());
     EXPECT_TRUE(Child<QPushButton>(list, "BtnNew").isEnabled());
     EXPECT_TRUE(Child<QPushButton>(list, "BtnExit").isEnabled());

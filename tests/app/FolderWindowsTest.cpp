@@ -52,10 +52,9 @@ TEST_F(FolderWindows, ListShowsTheLiveFoldersAndAlwaysOpensOnItsFirstRow) {
                                    {"1", "Main" + QString(26, ' '), "2"},
                                    {"4", "Shop" + QString(26, ' '), "1"},
                                }));
-    const auto& grid = Child<QTableWidget>(list, "StringGrid1");
-    EXPECT_EQ(grid.horizontalHeaderItem(2)->text(), "RecNo");
+    EXPECT_EQ(test::GridHeadings(list).value(2), "RecNo");
     EXPECT_EQ(list.currentRow(), 0);
-    Child<QTableWidget>(list, "StringGrid1").setCurrentCell(1, 0);
+    test::SetCurrentRow(list, 1);
     Click(list, "BtnSelect");
     EXPECT_EQ(choices.FolderChoice, 1);
 }
@@ -64,8 +63,8 @@ TEST_F(FolderWindows, ListWithoutFoldersShowsOnlyItsHeadings) {
     OpenFOLDER(db);
     choices.FolderChoice = 0;
     list.show();
-    EXPECT_EQ(Child<QTableWidget>(list, "StringGrid1").rowCount(), 0);
-    EXPECT_FALSE(Child<QTableWidget>(list, "StringGrid1").isEnabled());
+    EXPECT_EQ(test::GridRows(list), 0);
+    EXPECT_FALSE(test::Grid(list).isEnabled());
     EXPECT_FALSE(Child<QPushButton>(list, "BtnSelect").isEnabled());
     Click(list, "BtnExit");
     EXPECT_EQ(choices.FolderChoice, -1);

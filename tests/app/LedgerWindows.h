@@ -13,7 +13,7 @@
 
 #include <QDialog>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -49,17 +49,39 @@ inline void Click(QWidget& window, const char* button) {
     Child<QPushButton>(window, button).click();
 }
 
-// The cells of a grid, row by row.
+inline QTableView& Grid(QWidget& list) {
+    return Child<QTableView>(list, "StringGrid1");
+}
+
+inline int GridRows(QWidget& list) {
+    return Grid(list).model()->rowCount();
+}
+
+// The cells of a grid, row by row, as the grid shows them.
 inline std::vector<QStringList> GridCells(QWidget& list) {
-    const auto& grid = Child<QTableWidget>(list, "StringGrid1");
+    const QAbstractItemModel& model = *Grid(list).model();
     std::vector<QStringList> rows;
-    for (int row = 0; row < grid.rowCount(); ++row) {
+    for (int row = 0; row < model.rowCount(); ++row) {
         QStringList cells;
-        for (int column = 0; column < grid.columnCount(); ++column)
-            cells << grid.item(row, column)->text();
+        for (int column = 0; column < model.columnCount(); ++column)
+            cells << model.index(row, column).data().toString();
         rows.push_back(cells);
     }
     return rows;
+}
+
+inline QStringList GridHeadings(QWidget& list) {
+    const QAbstractItemModel& model = *Grid(list).model();
+    QStringList headings;
+    for (int column = 0; column < model.columnCount(); ++column)
+        headings << model.headerData(column, Qt::Horizontal).toString();
+    return headings;
+}
+
+// Makes a row current as a click on its first cell does.
+inline void SetCurrentRow(QWidget& list, int row) {
+    QTableView& grid = Grid(list);
+    grid.setCurrentIndex(grid.model()->index(row, 0));
 }
 
 // Plays the user in the modal windows of a loop: each step acts on the next window that
@@ -114,10 +136,14 @@ class ModalScript : public QObject {
     }
 
     static void leave(QDialog& dialog) {
-        if (auto* exit = dialog.findChild<QPushButton*>("BtnExit"))
-            exit->click();
-        else
-            dialog.reject();
+        // The income list names its Exit Button3.
+        for (const char* name : {"BtnExit", "Button3"}) {
+            if (auto* exit = dialog.findChild<QPushButton*>(name)) {
+                exit->click();
+                return;
+            }
+        }
+        dialog.reject();
     }
 
     std::deque<Step> steps_;

@@ -201,7 +201,7 @@ TEST_F(MaintenanceLoop, FolderCommandLeavesTheFolderBoxShowingTheFoldersAsTheyNo
             },
             [&](QDialog& list) {
                 seen.push_back(Seen(list));
-                Child<QTableWidget>(list, "StringGrid1").setCurrentCell(1, 0);
+                test::SetCurrentRow(list, 1);
                 Click(list, "BtnSelect");
             },
             [](QDialog& dialog) {
