@@ -371,6 +371,8 @@ bool EntryForm::amountKeyPress(const QString& typed) {
 }
 
 bool EntryForm::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == selectOnEntry_ && selectWhenActivated(event))
+        return true;
     if (event->type() == QEvent::KeyPress) {
         // ComboBox1KeyPress, ComboBox2KeyPress: typing picks nothing.
         if (watched == ComboBox1 || watched == ComboBox2)
@@ -379,16 +381,30 @@ bool EntryForm::eventFilter(QObject* watched, QEvent* event) {
         if (watched == amountField_)
             return !amountKeyPress(static_cast<QKeyEvent*>(event)->text());
     }
-    if (event->type() == QEvent::FocusIn && watched == selectOnEntry_) {
-        selectOnEntry_ = nullptr;
-        if (static_cast<QFocusEvent*>(event)->reason() == Qt::ActiveWindowFocusReason) {
-            // Entered as by the Tab key, which selects the whole text.
-            QFocusEvent tabIn(QEvent::FocusIn, Qt::TabFocusReason);
-            QCoreApplication::sendEvent(watched, &tabIn);
-            return true;
-        }
-    }
     return QDialog::eventFilter(watched, event);
+}
+
+// The window becoming active gives the field the focus as the Tab key would, selecting the
+// whole text, until the user types into the field or leaves it.
+bool EntryForm::selectWhenActivated(QEvent* event) {
+    switch (event->type()) {
+    case QEvent::KeyPress:
+        selectOnEntry_ = nullptr;
+        return false;
+    case QEvent::FocusOut:
+        if (static_cast<QFocusEvent*>(event)->reason() != Qt::ActiveWindowFocusReason)
+            selectOnEntry_ = nullptr;
+        return false;
+    case QEvent::FocusIn: {
+        if (static_cast<QFocusEvent*>(event)->reason() != Qt::ActiveWindowFocusReason)
+            return false;
+        QFocusEvent tabIn(QEvent::FocusIn, Qt::TabFocusReason);
+        QCoreApplication::sendEvent(selectOnEntry_, &tabIn);
+        return true;
+    }
+    default:
+        return false;
+    }
 }
 
 // ---- The buttons ---------------------------------------------------------------------------

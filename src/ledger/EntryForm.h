@@ -129,6 +129,7 @@ class EntryForm : public QDialog {
     // The rule of the field that has the focus; false when it sends the user back.
     bool focusedFieldRule();
     bool amountKeyPress(const QString& typed);
+    bool selectWhenActivated(QEvent* event);
 
     // The fields as typed, texts in the tables' code page; false after telling the user
     // about a character the tables cannot hold.
@@ -153,7 +154,8 @@ class EntryForm : public QDialog {
 
     std::vector<std::string> accountItems_;
     std::vector<std::string> folderItems_;
-    // The field that selects its whole text when the window it was given to becomes active.
+    // The field given the focus by the dialog, which selects its whole text whenever the
+    // window becomes active, until the user types into it or leaves it.
     QWidget* selectOnEntry_ = nullptr;
 };
 
