@@ -13,10 +13,14 @@
 #include "data/Maintenance.h"
 #include "data/Tables.h"
 #include "ledger/AccountU.h"
+#include "ledger/ExpenseU.h"
 #include "ledger/FolderU.h"
+#include "ledger/IncomeU.h"
 #include "ledger/MaintenanceLoop.h"
 #include "ledger/PickAccU.h"
+#include "ledger/PickExpU.h"
 #include "ledger/PickFolU.h"
+#include "ledger/PickIncU.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -228,6 +232,10 @@ TFormMain::TFormMain(Database& db, AppState& state, MessageSink& messages,
 
     about_ = std::make_unique<TAboutForm>(state_);
     about_->setWindowIcon(windowIcon());
+    PickInc = new TPickInc(db_, choices_, state_, guard_, this);
+    Income = new TIncome(db_, choices_, state_, messages_, guard_, this);
+    PickExp = new TPickExp(db_, choices_, state_, guard_, this);
+    Expense = new TExpense(db_, choices_, state_, messages_, guard_, this);
     PickAcc = new TPickAcc(db_, choices_, guard_, this);
     Account = new TAccount(db_, choices_, messages_, guard_, this);
     PickFol = new TPickFol(db_, choices_, guard_, this);
@@ -289,9 +297,11 @@ QWidget* TFormMain::createIncomeExpensePage() {
     grid->addWidget(commandButton(&TFormMain::BtnExpense, page), 0, 4);
     grid->addWidget(commandButton(&TFormMain::BtnImport, page), 1, 0);
     grid->addWidget(commandButton(&TFormMain::BtnRateChange, page), 1, 4);
-    for (auto [button, click] : {std::pair{BtnAccountI, &TFormMain::BtnAccountIClick},
+    for (auto [button, click] : {std::pair{BtnIncome, &TFormMain::BtnIncomeClick},
+                                 std::pair{BtnAccountI, &TFormMain::BtnAccountIClick},
                                  std::pair{BtnFolders, &TFormMain::BtnFoldersClick},
-                                 std::pair{BtnAccountE, &TFormMain::BtnAccountEClick}}) {
+                                 std::pair{BtnAccountE, &TFormMain::BtnAccountEClick},
+                                 std::pair{BtnExpense, &TFormMain::BtnExpenseClick}}) {
         button->setEnabled(true);
         connect(button, &QToolButton::clicked, this, click);
     }
@@ -607,6 +617,22 @@ void TFormMain::RunCommand(const std::function<void()>& command) {
     guard_.run([this] { db_.Code4Handle.closeAll(); });
     if (state_.FolderListStale)
         update();
+}
+
+void TFormMain::BtnIncomeClick() {
+    EntryMaintenance(IncomeEntries, choices_.IncomeChoice, *PickInc, *Income);
+}
+
+void TFormMain::BtnExpenseClick() {
+    EntryMaintenance(ExpenseEntries, choices_.ExpenseChoice, *PickExp, *Expense);
+}
+
+void TFormMain::EntryMaintenance(const EntryKindRow& kind, long& choice, QDialog& list,
+                                 QDialog& dialog) {
+    RunCommand([&] {
+        kind.openAll(db_);
+        RunMaintenanceLoop(choice, list, dialog, guard_);
+    });
 }
 
 void TFormMain::BtnAccountEClick() {

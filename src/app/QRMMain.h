@@ -13,6 +13,7 @@
 #include <memory>
 
 class QComboBox;
+class QDialog;
 class QMenu;
 class QTabWidget;
 class QToolButton;
@@ -27,11 +28,16 @@ class Progress;
 class SetupPage;
 class TAboutForm;
 class TAccount;
+class TExpense;
 class TFolderF;
+class TIncome;
 class TPickAcc;
+class TPickExp;
 class TPickFol;
+class TPickInc;
 class InstanceLock;
 struct AppState;
+struct EntryKindRow;
 
 // PeriodFrom := the first day of the current month, PeriodThrough := its last day.
 void DefaultPeriod(AppState& state);
@@ -76,6 +82,8 @@ class TFormMain : public QMainWindow {
 
   public slots:
     void FolderCBoxChange(int index);
+    void BtnIncomeClick();
+    void BtnExpenseClick();
     void BtnAccountEClick();
     void BtnAccountIClick();
     void BtnFoldersClick();
@@ -118,6 +126,7 @@ class TFormMain : public QMainWindow {
     // Runs a command of the main window and closes all tables at its end.
     void RunCommand(const std::function<void()>& command);
     void AccountMaintenance(const AccountKindRow& kind);
+    void EntryMaintenance(const EntryKindRow& kind, long& choice, QDialog& list, QDialog& dialog);
 
     Database& db_;
     AppState& state_;
@@ -131,7 +140,11 @@ class TFormMain : public QMainWindow {
     bool shutDown_ = false;
     PickChoices choices_;
 
-    // The account and folder lists and dialogs, made once, shown modally by the loops.
+    // The lists and dialogs of the maintenance loops, made once, shown modally by the loops.
+    TPickInc* PickInc;
+    TIncome* Income;
+    TPickExp* PickExp;
+    TExpense* Expense;
     TPickAcc* PickAcc;
     TAccount* Account;
     TPickFol* PickFol;

@@ -530,11 +530,11 @@ TEST_F(MainWindow, EveryCommandButtonCarriesItsNameAndHint) {
     };
     auto run = start();
     for (const Case& c : std::vector<Case>{
-             {"BtnIncome", "Add, Edit or Delete Income", false},
+             {"BtnIncome", "Add, Edit or Delete Income", true},
              {"BtnAccountI", "Setup Income Accounts (classifications)", true},
              {"BtnFolders", "Setup Folders (Income/Expense Groups)", true},
              {"BtnAccountE", "Setup Expense Accounts (Classifications)", true},
-             {"BtnExpense", "Add, Edit or Delete Expenses", false},
+             {"BtnExpense", "Add, Edit or Delete Expenses", true},
              {"BtnImport", "Import Income Data from Vyn's Korvel or Lumbo program.", false},
              {"BtnRateChange", "Adjust rate based expense amounts.", false},
              {"BtnBackup", "Backup Data Files", false},
