@@ -1,6 +1,6 @@
-// Draws the main window's pages, the splash, the About box, a report menu and the progress
-// box into PNG files, offscreen, for looking at the windows without a display and for the
-// README's picture.
+// Draws the main window's pages, the splash, the About box, a report menu, the progress
+// box and the income and expense dialogs into PNG files, offscreen, for looking at the windows
+// without a display and for the README's picture.
 //
 //   plr_screenshots DATA-DIRECTORY OUTPUT-DIRECTORY
 #include "app/About.h"
@@ -8,6 +8,8 @@
 #include "app/QRMMain.h"
 #include "data/Progress.h"
 #include "data/Tables.h"
+#include "ledger/ExpenseU.h"
+#include "ledger/IncomeU.h"
 
 #include <QApplication>
 #include <QDir>
@@ -16,6 +18,7 @@
 #include <QTabWidget>
 
 #include <iostream>
+#include <memory>
 
 namespace {
 
@@ -33,6 +36,15 @@ bool Save(const QPixmap& picture, const QString& file) {
         return true;
     std::cerr << "cannot write " << file.toStdString() << '\n';
     return false;
+}
+
+using MakeDialog = std::unique_ptr<plr::EntryForm> (*)(plr::TFormMain&, plr::Database&,
+                                                       plr::AppState&, plr::MessageSink&);
+
+template <class Dialog>
+std::unique_ptr<plr::EntryForm> Make(plr::TFormMain& form, plr::Database& db, plr::AppState& state,
+                                     plr::MessageSink& messages) {
+    return std::make_unique<Dialog>(db, form.choices(), state, messages, form.guard());
 }
 
 } // namespace
@@ -86,6 +98,30 @@ int main(int argc, char* argv[]) {
         saved &= Save(about.grab(), out.filePath(splash ? QStringLiteral("splash.png")
                                                         : QStringLiteral("about.png")));
         about.hide();
+    }
+
+    // The entry dialogs for a new record and for the first record of the table.
+    struct Entry {
+        const plr::EntryKindRow& kind;
+        long plr::PickChoices::*choice;
+        MakeDialog make;
+        QString name;
+    };
+    for (const Entry& entry : {Entry{plr::IncomeEntries, &plr::PickChoices::IncomeChoice,
+                                     Make<plr::TIncome>, QStringLiteral("income")},
+                               Entry{plr::ExpenseEntries, &plr::PickChoices::ExpenseChoice,
+                                     Make<plr::TExpense>, QStringLiteral("expense")}}) {
+        entry.kind.openAll(db);
+        const std::unique_ptr<plr::EntryForm> dialog = entry.make(form, db, state, messages);
+        for (long choice : {0L, 1L}) {
+            form.choices().*entry.choice = choice;
+            dialog->show();
+            QApplication::processEvents();
+            const QString file = entry.name + (choice == 0 ? "-new.png" : "-edit.png");
+            saved &= Save(dialog->grab(), out.filePath(file));
+            dialog->hide();
+        }
+        db.Code4Handle.closeAll();
     }
     return saved ? 0 : 1;
 }
