@@ -233,8 +233,10 @@ void EntryForm::FormShow() {
         showRecord();
         focusFirstField();
     });
-    // Closing before the dialog's own event loop runs would leave that loop waiting.
-    if (!shown && guard_.ended())
+    // A record that could not be shown (a stored date that is no date) goes back to the list:
+    // the fields still hold what they held before, and Save would store that. Closing before
+    // the dialog's own event loop runs would leave that loop waiting.
+    if (!shown)
         QMetaObject::invokeMethod(this, &QDialog::reject, Qt::QueuedConnection);
 }
 

@@ -341,6 +341,46 @@ TEST_F(EntryDialogs, AStoredAmountTooLongForTheFieldIsNeverSavedAsShown) {
     EXPECT_FALSE(button("BtnDelete").isHidden()) << "it can still be deleted";
 }
 
+TEST_F(EntryDialogs, ARecordThatCannotBeShownGoesBackToTheList) {
+    test::AppendRecords(
+        dir.path(), "EXP5",
+        {{{{"EXPDATE", "20260102"}, {"ACCNO", "5"}, {"FOLNO", "4"}, {"PAYTO", "Landlord"}}},
+         {{{"EXPDATE", "20261345"}, {"ACCNO", "2"}, {"FOLNO", "1"}}}});
+    show(expense, 1);
+    show(expense, 2);
+    EXPECT_EQ(shown(), (std::vector<std::string>{"Invalid argument to date encode"}));
+    QTRY_VERIFY(!dialog->isVisible());
+    EXPECT_EQ(choices.ExpenseChoice, 2);
+    EXPECT_TRUE(ended.empty());
+}
+
+TEST_F(EntryDialogs, TabGoesThroughTheControlsInTheKindsOrder) {
+    struct Case {
+        const Kind& kind;
+        QStringList order;
+    };
+    const Case cases[] = {
+        {income,
+         {"MaskEdit1", "MaskEdit2", "Edit1", "ComboBox1", "BtnSave", "BtnDelete", "BtnCancel",
+          "ComboBox2", "BitBtn1"}},
+        {expense,
+         {"MaskEdit1", "MaskEdit2", "Edit1", "MaskEdit3", "Edit2", "ComboBox1", "ComboBox2",
+          "BtnSave", "BtnDelete", "BtnCancel", "BitBtn1"}},
+    };
+    for (const Case& c : cases) {
+        show(c.kind, 0);
+        QStringList order;
+        QWidget* widget = dialog->findChild<QWidget*>("MaskEdit1");
+        do {
+            if (widget->focusPolicy() & Qt::TabFocus)
+                order << widget->objectName();
+            widget = widget->nextInFocusChain();
+        } while (widget != dialog->findChild<QWidget*>("MaskEdit1"));
+        order.removeAll(QString());
+        EXPECT_EQ(order, c.order) << c.kind.name;
+    }
+}
+
 // ---- The field rules ------------------------------------------------------------------------
 
 TEST_F(EntryDialogs, TheDecimalSeparatorKeyNormalisesTheAmountBeforeItIsTyped) {
