@@ -1,6 +1,6 @@
 // Draws the main window's pages, the splash, the About box, a report menu, the progress
-// box and the income and expense dialogs into PNG files, offscreen, for looking at the windows
-// without a display and for the README's picture.
+// box and the income and expense lists and dialogs into PNG files, offscreen, for looking at
+// the windows without a display and for the README's picture.
 //
 //   plr_screenshots DATA-DIRECTORY OUTPUT-DIRECTORY
 #include "app/About.h"
@@ -10,6 +10,8 @@
 #include "data/Tables.h"
 #include "ledger/ExpenseU.h"
 #include "ledger/IncomeU.h"
+#include "ledger/PickExpU.h"
+#include "ledger/PickIncU.h"
 
 #include <QApplication>
 #include <QDir>
@@ -45,6 +47,15 @@ template <class Dialog>
 std::unique_ptr<plr::EntryForm> Make(plr::TFormMain& form, plr::Database& db, plr::AppState& state,
                                      plr::MessageSink& messages) {
     return std::make_unique<Dialog>(db, form.choices(), state, messages, form.guard());
+}
+
+using ListMaker = std::unique_ptr<plr::PickListForm> (*)(plr::TFormMain&, plr::Database&,
+                                                         plr::AppState&);
+
+template <class List>
+std::unique_ptr<plr::PickListForm> MakeList(plr::TFormMain& form, plr::Database& db,
+                                            plr::AppState& state) {
+    return std::make_unique<List>(db, form.choices(), state, form.guard());
 }
 
 } // namespace
@@ -100,18 +111,28 @@ int main(int argc, char* argv[]) {
         about.hide();
     }
 
-    // The entry dialogs for a new record and for the first record of the table.
+    // The selection lists of all folders, on their latest record, and the entry dialogs
+    // for a new record and for the first record of the table.
     struct Entry {
         const plr::EntryKindRow& kind;
         long plr::PickChoices::*choice;
+        ListMaker makeList;
         MakeDialog make;
         QString name;
     };
-    for (const Entry& entry : {Entry{plr::IncomeEntries, &plr::PickChoices::IncomeChoice,
-                                     Make<plr::TIncome>, QStringLiteral("income")},
-                               Entry{plr::ExpenseEntries, &plr::PickChoices::ExpenseChoice,
-                                     Make<plr::TExpense>, QStringLiteral("expense")}}) {
+    for (const Entry& entry :
+         {Entry{plr::IncomeEntries, &plr::PickChoices::IncomeChoice, MakeList<plr::TPickInc>,
+                Make<plr::TIncome>, QStringLiteral("income")},
+          Entry{plr::ExpenseEntries, &plr::PickChoices::ExpenseChoice, MakeList<plr::TPickExp>,
+                Make<plr::TExpense>, QStringLiteral("expense")}}) {
         entry.kind.openAll(db);
+        const std::unique_ptr<plr::PickListForm> list = entry.makeList(form, db, state);
+        state.FolderFilter = -1;
+        form.choices().*entry.choice = 0;
+        list->show();
+        QApplication::processEvents();
+        saved &= Save(list->grab(), out.filePath(entry.name + "-list.png"));
+        list->hide();
         const std::unique_ptr<plr::EntryForm> dialog = entry.make(form, db, state, messages);
         for (long choice : {0L, 1L}) {
             form.choices().*entry.choice = choice;

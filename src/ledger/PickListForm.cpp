@@ -22,6 +22,10 @@ namespace plr {
 
 namespace {
 
+// The grid's rows: 24 pixels, or a line of the desktop's font and some room around it.
+constexpr int kRowHeight = 24;
+constexpr int kRowPadding = 8;
+
 QPushButton* ListButton(QWidget* parent, const char* name, const QString& caption) {
     auto* button = new QPushButton(caption, parent);
     button->setObjectName(QString::fromLatin1(name));
@@ -69,8 +73,12 @@ PickListForm::PickListForm(EventGuard& guard, const QString& caption, QSize clie
     StringGrid1->setItemDelegate(new CellDelegate(StringGrid1));
     StringGrid1->setFixedSize(gridSize);
     StringGrid1->verticalHeader()->hide();
-    // Rows of one height: the grid never measures the rows it does not show.
+    // Rows of one height, so the grid never measures the rows it does not show; as low as a
+    // line of text allows, for as many rows on screen as the grid's size gives room for.
     StringGrid1->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    StringGrid1->verticalHeader()->setMinimumSectionSize(0);
+    StringGrid1->verticalHeader()->setDefaultSectionSize(
+        std::max(kRowHeight, StringGrid1->fontMetrics().height() + kRowPadding));
     StringGrid1->horizontalHeader()->setHighlightSections(false);
     StringGrid1->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     StringGrid1->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
@@ -132,7 +140,7 @@ void PickListForm::fillGrid(PickRows rows) {
     const int current = rows.current;
     model_->setColumns(columns());
     model_->setRows(std::move(rows));
-    fitColumns();
+    fitColumns(current);
 
     const bool any = model_->rowCount() > 0;
     BtnSelect->setEnabled(any);
@@ -147,15 +155,17 @@ void PickListForm::fillGrid(PickRows rows) {
     }
 }
 
-void PickListForm::fitColumns() {
+void PickListForm::fitColumns(int current) {
     const std::vector<GridColumn>& all = model_->columns();
+    const std::vector<int> texts = textWidths(current);
     // The grid shows the columns before the record number's, beside the scroll bar a long
-    // list has; a desktop font wider than the one the widths were made for widens the
-    // columns, the grid and the window alike.
+    // list has; a desktop font wider than the one the widths were made for, or a date
+    // format longer than theirs, widens the columns, the grid and the window alike.
     int shownColumns = 0;
     bool beforeRecNo = true;
     for (size_t column = 0; column < all.size(); ++column) {
-        const int width = std::max(all[column].width, headingWidth(all[column].heading));
+        const int width =
+            std::max({all[column].width, headingWidth(all[column].heading), texts[column]});
         StringGrid1->setColumnWidth(static_cast<int>(column), width);
         beforeRecNo = beforeRecNo && !all[column].recNo;
         if (beforeRecNo)
@@ -166,6 +176,25 @@ void PickListForm::fitColumns() {
     const int widened = std::max(needed - gridSize_.width(), 0);
     StringGrid1->setFixedSize(gridSize_ + QSize(widened, 0));
     setFixedSize(clientSize_ + QSize(widened, 0));
+}
+
+std::vector<int> PickListForm::textWidths(int current) const {
+    // The rows around the one the list opens on stand for the rest: a list of a million
+    // records is not read through for its widths.
+    constexpr int kAround = 32;
+    const int margin =
+        StringGrid1->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, StringGrid1) + 1;
+    const QFontMetrics metrics = StringGrid1->fontMetrics();
+    std::vector<int> widths(static_cast<size_t>(model_->columnCount()), 0);
+    const int last = std::min(current + kAround, model_->rowCount() - 1);
+    for (int row = std::max(current - kAround, 0); row <= last; ++row) {
+        for (int column = 0; column < model_->columnCount(); ++column) {
+            const QString text = model_->index(row, column).data().toString().trimmed();
+            int& width = widths[static_cast<size_t>(column)];
+            width = std::max(width, metrics.horizontalAdvance(text) + 2 * margin + 1);
+        }
+    }
+    return widths;
 }
 
 int PickListForm::headingWidth(const QString& heading) const {

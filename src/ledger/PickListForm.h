@@ -73,7 +73,8 @@ class PickListForm : public QDialog {
     QSize gridSize_;
 
     void fillGrid(PickRows rows);
-    void fitColumns();
+    void fitColumns(int current);
+    std::vector<int> textWidths(int current) const;
     int headingWidth(const QString& heading) const;
     void rowUnreadable(const std::exception_ptr& failure);
     void closeWith(long choice);

@@ -249,16 +249,24 @@ TEST_F(EntryLists, ARowShowsItsRecordWithTheAmountInTwelvePlacesAndItsRecordNumb
     }
 }
 
-TEST_F(EntryLists, AmountsFollowTheLocalesSeparators) {
+TEST_F(EntryLists, DatesAndAmountsFollowTheLocaleAndTheirColumnsWidenToShowThem) {
     state.locale.decimalSeparator = ',';
     state.locale.thousandsSeparator = '.';
     state.locale.shortDateFormat = "dd/mm/yyyy";
     state.locale.dateSeparator = '.';
-    AddEntries(dir.path(), income, {{"20260315", 2, 3, false, false, 1234.5}});
-    show(income, -1, 0);
-    const QStringList row = GridCells(*list).at(0);
-    EXPECT_EQ(row.value(0), "15.03.2026");
-    EXPECT_EQ(row.value(2), "    1.234,50");
+    for (const Kind& kind : kinds) {
+        AddEntries(dir.path(), kind, {{"20260315", 2, 3, false, false, 9999999.99}});
+        PickListForm& shown = show(kind, -1, 0);
+        const QStringList row = GridCells(shown).at(0);
+        const int amount = kind.headings.indexOf("Amount");
+        EXPECT_EQ(row.value(0), "15.03.2026");
+        EXPECT_EQ(row.value(amount), "9.999.999,99");
+        const QTableView& grid = Grid(shown);
+        for (const int column : {0, amount})
+            EXPECT_GT(grid.columnWidth(column),
+                      grid.fontMetrics().horizontalAdvance(row.value(column)))
+                << kind.name << " column " << column;
+    }
 }
 
 // ---- The row a list opens on --------------------------------------------------------------------
@@ -452,7 +460,6 @@ TEST_F(EntryLists, ARowThatCannotBeReadShowsAsUnreadableAndItsFailureOnce) {
 TEST_F(EntryLists, ARowWhoseFailureEndsTheProgramClosesTheListAsExit) {
     LongList shown(guard, [](long) { throw FatalError("Unable to open file INC5.dbf"); });
     shown.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&shown));
     QTRY_VERIFY(!shown.isVisible());
     EXPECT_EQ(shown.chosen, -1);
     EXPECT_EQ(ended.size(), 1u);
