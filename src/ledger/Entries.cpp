@@ -3,7 +3,6 @@
 #include "LedgerTexts.h"
 #include "data/Convert.h"
 
-#include <cmath>
 
 namespace plr {
 
