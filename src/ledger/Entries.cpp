@@ -3,7 +3,6 @@
 #include "LedgerTexts.h"
 #include "data/Convert.h"
 
-
 namespace plr {
 
 namespace {
