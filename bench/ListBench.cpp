@@ -10,8 +10,8 @@
 #include "BenchSupport.h"
 #include "ExpenseData.h"
 
-#include "app/AppState.h"
-#include "app/EventGuard.h"
+#include "ui/AppState.h"
+#include "ui/EventGuard.h"
 #include "data/Maintenance.h"
 #include "data/Schema.h"
 #include "data/Tables.h"

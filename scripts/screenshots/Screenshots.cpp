@@ -4,7 +4,7 @@
 //
 //   plr_screenshots DATA-DIRECTORY OUTPUT-DIRECTORY
 #include "app/About.h"
-#include "app/AppState.h"
+#include "ui/AppState.h"
 #include "app/QRMMain.h"
 #include "data/Progress.h"
 #include "data/Tables.h"

@@ -1,6 +1,6 @@
 #include "app/About.h"
 
-#include "app/AppState.h"
+#include "ui/AppState.h"
 #include "app/Artwork.h"
 
 #include <QGuiApplication>

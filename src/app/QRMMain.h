@@ -3,7 +3,7 @@
 // commands: each command opens what it needs and all tables are closed at its end.
 #pragma once
 
-#include "app/EventGuard.h"
+#include "ui/EventGuard.h"
 #include "ledger/PickChoices.h"
 
 #include <QMainWindow>

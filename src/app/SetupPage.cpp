@@ -1,8 +1,8 @@
 #include "app/SetupPage.h"
 
 #include "app/FiscalYear.h"
-#include "app/MaskEdit.h"
-#include "app/TableText.h"
+#include "ui/MaskEdit.h"
+#include "ui/TableText.h"
 #include "data/Messages.h"
 #include "data/Tables.h"
 

@@ -1,10 +1,10 @@
 // plr, the desktop program. Its data directory is the directory it is started in; it reads
 // no command-line arguments of its own.
-#include "app/AppState.h"
+#include "ui/AppState.h"
 #include "app/Artwork.h"
-#include "app/DesktopLocale.h"
+#include "ui/DesktopLocale.h"
 #include "app/QRMMain.h"
-#include "app/QtMessages.h"
+#include "ui/QtMessages.h"
 #include "data/Tables.h"
 
 #include <QApplication>

@@ -1,9 +1,9 @@
 #include "ledger/DefinitionForm.h"
 
-#include "app/EventGuard.h"
-#include "app/Help.h"
-#include "app/MaskEdit.h"
-#include "app/TableText.h"
+#include "ui/EventGuard.h"
+#include "ui/Help.h"
+#include "ui/MaskEdit.h"
+#include "ui/TableText.h"
 #include "data/Messages.h"
 #include "ledger/LedgerTexts.h"
 

@@ -1,6 +1,6 @@
 #include "ledger/MaintenanceLoop.h"
 
-#include "app/EventGuard.h"
+#include "ui/EventGuard.h"
 
 #include <QDialog>
 

@@ -1,6 +1,6 @@
 #include "ledger/PickAccU.h"
 
-#include "app/TableText.h"
+#include "ui/TableText.h"
 #include "ledger/Accounts.h"
 #include "ledger/PickChoices.h"
 

@@ -1,6 +1,6 @@
 #include "ledger/PickFolU.h"
 
-#include "app/TableText.h"
+#include "ui/TableText.h"
 #include "ledger/Folders.h"
 #include "ledger/PickChoices.h"
 

@@ -1,8 +1,8 @@
 #include "ledger/PickListForm.h"
 
-#include "app/AppState.h"
-#include "app/EventGuard.h"
-#include "app/TableText.h"
+#include "ui/AppState.h"
+#include "ui/EventGuard.h"
+#include "ui/TableText.h"
 #include "ledger/Entries.h"
 #include "ledger/PickChoices.h"
 

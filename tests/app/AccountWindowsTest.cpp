@@ -1,6 +1,6 @@
 // The account list and the account dialog on their own, shown offscreen on a data directory,
 // for both charts of accounts.
-#include "app/MaskEdit.h"
+#include "ui/MaskEdit.h"
 #include "ledger/AccountU.h"
 #include "ledger/LedgerTexts.h"
 #include "ledger/PickAccU.h"

@@ -1,4 +1,4 @@
-#include "app/EditMask.h"
+#include "ui/EditMask.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The income and expense dialogs on their own, shown offscreen on a data directory: what a
 // new and an existing record show, the date, amount and check number rules, Save, "Add
 // another", Delete, and entering records by keyboard alone.
-#include "app/AppState.h"
-#include "app/MaskEdit.h"
+#include "ui/AppState.h"
+#include "ui/MaskEdit.h"
 #include "data/Convert.h"
 #include "data/xbase/Code4.h"
 #include "ledger/ExpenseU.h"

@@ -2,7 +2,7 @@
 // records they list and in what order, the row they open on, the texts of a row, the empty
 // list and the commands; and, on a list of a million rows held in memory, that the grid reads
 // only the rows it shows and survives a row that cannot be read.
-#include "app/AppState.h"
+#include "ui/AppState.h"
 #include "ledger/Entries.h"
 #include "ledger/PickExpU.h"
 #include "ledger/PickIncU.h"

@@ -1,7 +1,7 @@
 // The main window's income and expense commands: the loop of list and dialog played
 // through as a user would, on a data directory, offscreen.
-#include "app/AppState.h"
-#include "app/MaskEdit.h"
+#include "ui/AppState.h"
+#include "ui/MaskEdit.h"
 #include "app/QRMMain.h"
 #include "data/Convert.h"
 #include "ledger/PickListForm.h"

@@ -1,5 +1,5 @@
 // The folder list and the folder dialog on their own, shown offscreen on a data directory.
-#include "app/MaskEdit.h"
+#include "ui/MaskEdit.h"
 #include "ledger/FolderU.h"
 #include "ledger/LedgerTexts.h"
 #include "ledger/PickFolU.h"

@@ -2,7 +2,7 @@
 // from a script, and the modal windows of a maintenance loop played by a script of steps.
 #pragma once
 
-#include "app/EventGuard.h"
+#include "ui/EventGuard.h"
 #include "data/Tables.h"
 #include "ledger/PickChoices.h"
 

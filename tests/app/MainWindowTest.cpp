@@ -1,9 +1,9 @@
 // The main window on real data directories, offscreen, with message boxes answered from a
 // script and a splash clock that moves only when the splash pauses.
 #include "app/About.h"
-#include "app/AppState.h"
+#include "ui/AppState.h"
 #include "app/InstanceLock.h"
-#include "app/MaskEdit.h"
+#include "ui/MaskEdit.h"
 #include "app/QRMMain.h"
 #include "data/Tables.h"
 

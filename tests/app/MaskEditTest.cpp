@@ -1,6 +1,6 @@
 // The mask edit as a widget: what typing, Backspace, Delete, Escape and leaving the field do
 // to the text the handlers read.
-#include "app/MaskEdit.h"
+#include "ui/MaskEdit.h"
 
 #include "RecordedMessages.h"
 

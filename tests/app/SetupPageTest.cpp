@@ -2,7 +2,7 @@
 
 #include "RecordedMessages.h"
 #include "TestDir.h"
-#include "app/MaskEdit.h"
+#include "ui/MaskEdit.h"
 #include "data/Tables.h"
 #include "data/xbase/Code4.h"
 

@@ -1,9 +1,9 @@
 // The small parts of the program's shell: message boxes, the event guard, the lock on the
 // data directory and the locale taken from the desktop.
-#include "app/DesktopLocale.h"
-#include "app/EventGuard.h"
+#include "ui/DesktopLocale.h"
+#include "ui/EventGuard.h"
 #include "app/InstanceLock.h"
-#include "app/QtMessages.h"
+#include "ui/QtMessages.h"
 #include "data/Tables.h"
 
 #include "../data/DataFiles.h"

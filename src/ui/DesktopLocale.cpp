@@ -1,6 +1,6 @@
-#include "app/DesktopLocale.h"
+#include "ui/DesktopLocale.h"
 
-#include "app/TableText.h"
+#include "ui/TableText.h"
 
 namespace plr {
 

@@ -1,4 +1,4 @@
-#include "app/TableText.h"
+#include "ui/TableText.h"
 
 #include "data/Cp1252.h"
 

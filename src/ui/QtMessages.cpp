@@ -1,6 +1,6 @@
-#include "app/QtMessages.h"
+#include "ui/QtMessages.h"
 
-#include "app/TableText.h"
+#include "ui/TableText.h"
 
 #include <QApplication>
 

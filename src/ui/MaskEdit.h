@@ -6,7 +6,7 @@
 // handlers read it ("  /  /  " for an empty date field), whatever the field shows.
 #pragma once
 
-#include "app/EditMask.h"
+#include "ui/EditMask.h"
 
 #include <QLineEdit>
 #include <QString>

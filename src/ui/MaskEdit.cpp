@@ -1,4 +1,4 @@
-#include "app/MaskEdit.h"
+#include "ui/MaskEdit.h"
 
 #include <QApplication>
 #include <QClipboard>

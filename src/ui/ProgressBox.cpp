@@ -1,6 +1,6 @@
-#include "app/ProgressBox.h"
+#include "ui/ProgressBox.h"
 
-#include "app/TableText.h"
+#include "ui/TableText.h"
 
 #include <QLayout>
 #include <QProgressBar>
