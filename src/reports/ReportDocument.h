@@ -34,7 +34,8 @@ struct CsvColumn {
     enum class Type : std::uint8_t {
         Text,         // the cell's text without outer blanks
         Amount,       // a "%13.2n" amount as a plain number: -1234.50
-        Date,         // the row's date (MarkDataRow) as YYYY-MM-DD; empty without one
+        Date,         // the row's date (MarkDataRow) as YYYY-MM-DD; without one, the cell's
+                      // text without outer blanks (a total row's label)
         Continuation, // the text of the continuation row's cell in this column
     };
     std::string heading;
