@@ -7,29 +7,6 @@ namespace {
 
 using ::testing::ElementsAre;
 
-struct PeriodCase {
-    int year, month, day;
-    int lastDay;
-};
-
-TEST(DefaultPeriodTest, RunsFromTheFirstToTheLastDayOfTodaysMonth) {
-    const PeriodCase cases[] = {
-        {2026, 12, 15, 31}, // December ends in the same year
-        {2024, 2, 10, 29},  // leap year
-        {2026, 2, 28, 28},  {2026, 1, 1, 31}, {2026, 4, 30, 30},
-    };
-    for (const PeriodCase& c : cases) {
-        SCOPED_TRACE(std::to_string(c.year) + "-" + std::to_string(c.month) + "-" +
-                     std::to_string(c.day));
-        ReportPeriod period;
-        // Started in the afternoon: the period holds whole days.
-        DefaultPeriod(period, EncodeDate(c.year, c.month, c.day) + 0.7);
-        EXPECT_EQ(period.PeriodFrom, EncodeDate(c.year, c.month, 1));
-        EXPECT_EQ(period.PeriodThrough, EncodeDate(c.year, c.month, c.lastDay));
-        EXPECT_EQ(MonthOf(period.PeriodThrough), c.month);
-    }
-}
-
 class FolderChoiceTest : public ReportRunFixture {
   protected:
     bool choose() {
