@@ -220,6 +220,8 @@ void ReportDocument::AddPageHeader(bool withHeadings) {
 void ReportDocument::SetCell(int column, std::string_view cell) {
     if (LastRow < 0)
         throw std::logic_error("report document has no row to write");
+    // Refused here rather than when the next row begins, so the writer sees its own fault.
+    CellLength(cell.size());
     rows_->LastCell(column).assign(cell);
 }
 
