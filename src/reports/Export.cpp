@@ -110,8 +110,20 @@ std::string CsvValue(const ReportDocument& doc, const CsvColumn& csv, int row) {
     return {};
 }
 
+bool IsPlainAscii(std::string_view text) {
+    for (const char c : text) {
+        if (static_cast<unsigned char>(c) >= 0x80 || c == ',' || c == '"' || c == '\r' || c == '\n')
+            return false;
+    }
+    return true;
+}
+
 // The field in UTF-8, quoted when it holds a comma, a quote or a line break.
 void AppendCsvField(std::string& out, std::string_view cp1252) {
+    if (IsPlainAscii(cp1252)) { // most fields: nothing to convert or quote
+        out += cp1252;
+        return;
+    }
     const std::string text = Cp1252ToUtf8(cp1252);
     if (text.find_first_of(",\"\r\n") == std::string::npos) {
         out += text;
