@@ -1,6 +1,7 @@
 // The folder choice dialog of the reports, shown modally offscreen through the chooser a
 // report run calls.
 #include "reports/MultFolU.h"
+#include "reports/ReportRun.h"
 
 #include "LedgerWindows.h"
 
