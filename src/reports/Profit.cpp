@@ -13,23 +13,28 @@ namespace plr {
 
 namespace {
 
-bool AccountFlag(Database& db, const AccountKindRow& kind, int accNo) {
+struct AccountLookup {
+    bool flag;
+    bool loaded; // the seek found an account, now in the kind's buffer
+};
+
+AccountLookup LookUpAccount(Database& db, const AccountKindRow& kind, int accNo) {
     db.Rc = kind.table(db).data->seek(KeyText(PadLeft(accNo, 4)));
     if (db.Rc == xbase::r4eof)
-        return false;
+        return {false, false};
     kind.load(db);
     const AccountRecord& account = kind.record(db);
-    return account.AccNo == accNo && account.AcDed;
+    return {account.AccNo == accNo && account.AcDed, true};
 }
 
 } // namespace
 
 bool IsTaxable(Database& db, int accNo) {
-    return AccountFlag(db, IncomeAccounts, accNo);
+    return LookUpAccount(db, IncomeAccounts, accNo).flag;
 }
 
 bool IsDeductible(Database& db, int accNo) {
-    return AccountFlag(db, ExpenseAccounts, accNo);
+    return LookUpAccount(db, ExpenseAccounts, accNo).flag;
 }
 
 namespace {
@@ -61,8 +66,8 @@ struct FlagSplit {
 // not once per record.
 class ProfitSide {
   public:
-    ProfitSide(Database& db, TransactionView table, bool (*flag)(Database&, int))
-        : db_(db), table_(table), flag_(flag) {}
+    ProfitSide(Database& db, TransactionView table, const AccountKindRow& accounts)
+        : db_(db), table_(table), accounts_(accounts) {}
 
     // The records of the chosen folders dated start to end.
     FlagSplit Sum(const ReportRun& run, DateTime start, DateTime end) {
@@ -79,28 +84,30 @@ class ProfitSide {
         return split;
     }
 
-    // Leaves the buffers as loading every record and looking up its account would have:
-    // the last record read, and the account of the last record of a chosen folder.
+    // Leaves the buffers as loading every record and looking up the account of each record
+    // of a chosen folder would have: the last record read, and the account that the last
+    // lookup to find one loaded.
     void LeaveInBuffers() {
         last_.LeaveInBuffer(db_, table_);
-        if (lastAccount_)
-            flag_(db_, *lastAccount_);
+        if (lastLoaded_)
+            LookUpAccount(db_, accounts_, *lastLoaded_);
     }
 
   private:
     bool IsFlagged(int accNo) {
-        lastAccount_ = accNo;
-        const auto [known, isNew] = flags_.try_emplace(accNo, false);
+        auto [known, isNew] = lookups_.try_emplace(accNo, AccountLookup{});
         if (isNew)
-            known->second = flag_(db_, accNo);
-        return known->second;
+            known->second = LookUpAccount(db_, accounts_, accNo);
+        if (known->second.loaded)
+            lastLoaded_ = accNo;
+        return known->second.flag;
     }
 
     Database& db_;
     TransactionView table_;
-    bool (*flag_)(Database&, int);
-    std::unordered_map<int, bool> flags_;
-    std::optional<int> lastAccount_;
+    const AccountKindRow& accounts_;
+    std::unordered_map<int, AccountLookup> lookups_;
+    std::optional<int> lastLoaded_;
     LastRecordRead last_;
 };
 
@@ -198,8 +205,8 @@ void ProfitReport(ReportRun& run, bool weekly) {
     StartProfitDocument(run, weekly);
 
     Database& db = run.db;
-    ProfitSide income(db, IncomeView(db), IsTaxable);
-    ProfitSide expenses(db, ExpenseView(db), IsDeductible);
+    ProfitSide income(db, IncomeView(db), IncomeAccounts);
+    ProfitSide expenses(db, ExpenseView(db), ExpenseAccounts);
     ProfitSums totals;
     {
         BuildingReportProgress progress(run.progress, PeriodDays(period));
