@@ -72,6 +72,9 @@ TEST_F(DetailReportTest, ExpenseDetailListsThePeriodInDateOrderWithTotalAndFolde
     EXPECT_EQ(shown[0].marks,
               (Rows{"8 data 1997-03-05", "9 data 1997-03-05", "10 continuation",
                     "11 data 1997-03-10", "12 data 1997-03-31", "13 continuation", "14 data"}));
+    EXPECT_EQ(shown[0].csvColumns,
+              (Rows{"Date | 0 Date", "Check No | 1 Text", "Account | 2 Text", "Paid To | 3 Text",
+                    "Memo | 3 Continuation", "Amount | 4 Amount"}));
     EXPECT_TRUE(messages.texts.empty());
     EXPECT_EQ(folderDialogs, 1);
     // Five records from 5 March to 31 March are read, the one of folder 3 included.
@@ -109,6 +112,8 @@ TEST_F(DetailReportTest, IncomeDetailKeepsDescriptionsAsStored) {
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].marks,
               (Rows{"8 data 1997-03-05", "9 data 1997-03-05", "10 data 1997-03-20", "11 data"}));
+    EXPECT_EQ(shown[0].csvColumns, (Rows{"Date | 0 Date", "Account | 1 Text",
+                                         "Description | 2 Text", "Amount | 3 Amount"}));
 }
 
 TEST_F(DetailReportTest, ExpenseRowsAskForRoomForTheMemoLineAtEveryPageCheck) {

@@ -68,6 +68,7 @@ class RecordedMessages final : public MessageSink {
 struct ShownReport {
     std::vector<std::string> rows;
     std::vector<std::string> marks;
+    std::vector<std::string> csvColumns; // heading, column and type
 };
 
 class TransactionReportTest : public ::testing::Test {
@@ -163,8 +164,25 @@ class TransactionReportTest : public ::testing::Test {
         return text;
     }
 
+    static std::string CsvTypeName(CsvColumn::Type type) {
+        switch (type) {
+        case CsvColumn::Type::Text:
+            return "Text";
+        case CsvColumn::Type::Amount:
+            return "Amount";
+        case CsvColumn::Type::Date:
+            return "Date";
+        case CsvColumn::Type::Continuation:
+            return "Continuation";
+        }
+        return "?";
+    }
+
     static ShownReport Capture(const ReportDocument& doc) {
         ShownReport report;
+        for (const CsvColumn& column : doc.CsvColumns)
+            report.csvColumns.push_back(column.heading + " | " + std::to_string(column.column) +
+                                        " " + CsvTypeName(column.type));
         for (int row = 0; row <= doc.LastRow; ++row) {
             std::vector<std::string_view> cells;
             for (int c = 0; c < doc.ColumnCount; ++c)
