@@ -47,34 +47,43 @@ TEST_F(DetailReportTest, ExpenseDetailListsThePeriodInDateOrderWithTotalAndFolde
 
     ExpenseDetailReport(Run(), false);
 
-    EXPECT_EQ(ShownRows(), (Rows{
-                               "L00Page 1|R674/15/26",
-                               "",
-                               "C33Expense Detail Report|||||B",
-                               "C33for 3/1/97 through 3/31/97|||||B",
-                               "",
-                               "L00",
-                               "",
-                               "L00Date|R19Check No|R24Acnt|L26Paid to / Memo|R67Amount|U",
-                               "L0003/05/97|R190|R245|L26Office Depot|R67        12.50",
-                               "L0003/05/97|R19101|R247|L26Air Lines|R67       250.00",
-                               "|||L26Trip to Denver",
-                               "L0003/10/97|R19102|R2412|L26|R67        30.25",
-                               "L0003/31/97|R19103|R245|L26Paper Co|R67     1,000.00",
-                               "|||L26Reams||U",
-                               "L00TOTAL EXPENSES|R19|R24|L26|R67     1,292.75",
-                               "",
-                               "",
-                               "L00Included Folders:|L18Main Office                   ",
-                               "|L18Job Site                      ",
-                           }));
+    // The two of 5 March in account order; check number 0 shown; the blank payee and memo
+    // of 10 March give nothing; folder 3 is left out.
+    EXPECT_EQ(ShownLines(),
+              (Rows{
+                  "Page 1                                                      4/15/26",
+                  "",
+                  "                       Expense Detail Report",
+                  "                    for 3/1/97 through 3/31/97",
+                  "",
+                  "",
+                  "",
+                  "Date       Check No Acnt  Paid to / Memo                     Amount",
+                  "03/05/97          0    5  Office Depot                        12.50",
+                  "03/05/97        101    7  Air Lines                          250.00",
+                  "                          Trip to Denver",
+                  "03/10/97        102   12                                      30.25",
+                  "03/31/97        103    5  Paper Co                         1,000.00",
+                  "                          Reams",
+                  "TOTAL EXPENSES                                             1,292.75",
+                  "",
+                  "",
+                  "Included Folders: Main Office                   ",
+                  "                  Job Site                      ",
+              }));
     ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0].marks,
-              (Rows{"8 data 1997-03-05", "9 data 1997-03-05", "10 continuation",
-                    "11 data 1997-03-10", "12 data 1997-03-31", "13 continuation", "14 data"}));
-    EXPECT_EQ(shown[0].csvColumns,
-              (Rows{"Date | 0 Date", "Check No | 1 Text", "Account | 2 Text", "Paid To | 3 Text",
-                    "Memo | 3 Continuation", "Amount | 4 Amount"}));
+    EXPECT_EQ(shown[0].layout, (Rows{"2 B", "3 B", "7 U", "13 U"}));
+    // Cells that hold only their column code still separate the tab-delimited texts.
+    EXPECT_EQ(shown[0].tabLines[11], "03/10/97\t102\t12\t\t        30.25");
+    EXPECT_EQ(shown[0].tabLines[14], "TOTAL EXPENSES\t\t\t\t     1,292.75");
+    EXPECT_EQ(shown[0].csv, (Rows{
+                                "Date,Check No,Account,Paid To,Memo,Amount",
+                                "1997-03-05,0,5,Office Depot,,12.50",
+                                "1997-03-05,101,7,Air Lines,Trip to Denver,250.00",
+                                "1997-03-10,102,12,,,30.25",
+                                "1997-03-31,103,5,Paper Co,Reams,1000.00",
+                                "TOTAL EXPENSES,,,,,1292.75",
+                            }));
     EXPECT_TRUE(messages.texts.empty());
     EXPECT_EQ(folderDialogs, 1);
     // Five records from 5 March to 31 March are read, the one of folder 3 included.
@@ -90,66 +99,77 @@ TEST_F(DetailReportTest, IncomeDetailKeepsDescriptionsAsStored) {
 
     IncomeDetailReport(Run(), false);
 
-    EXPECT_EQ(ShownRows(),
+    // The two of 5 March in record order; descriptions keep their trailing blanks, which
+    // the amounts' leading blanks follow.
+    EXPECT_EQ(ShownLines(),
               (Rows{
-                  "L00Page 1|R724/15/26",
+                  "Page 1                                                           4/15/26",
                   "",
-                  "C36Income Detail Report||||B",
-                  "C36for 3/1/97 through 3/31/97||||B",
-                  "",
-                  "L00",
-                  "",
-                  "L00Date|R18Account|L21Description|R72Amount|U",
-                  "L0003/05/97|R182|L21Consulting fee                |R72       500.00",
-                  "L0003/05/97|R181|L21Design work                   |R72     1,250.00",
-                  "L0003/20/97|R182|L21Bank interest                 |R72         3.10|U",
-                  "L00Total|R18|L21|R72     1,753.10",
+                  "                          Income Detail Report",
+                  "                       for 3/1/97 through 3/31/97",
                   "",
                   "",
-                  "L00Included Folders:|L18Main Office                   ",
-                  "|L18Job Site                      ",
+                  "",
+                  "Date       Account   Description                                  Amount",
+                  "03/05/97         2   Consulting fee                               500.00",
+                  "03/05/97         1   Design work                                1,250.00",
+                  "03/20/97         2   Bank interest                                  3.10",
+                  "Total                                                           1,753.10",
+                  "",
+                  "",
+                  "Included Folders: Main Office                   ",
+                  "                  Job Site                      ",
               }));
     ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0].marks,
-              (Rows{"8 data 1997-03-05", "9 data 1997-03-05", "10 data 1997-03-20", "11 data"}));
-    EXPECT_EQ(shown[0].csvColumns, (Rows{"Date | 0 Date", "Account | 1 Text",
-                                         "Description | 2 Text", "Amount | 3 Amount"}));
+    EXPECT_EQ(shown[0].layout, (Rows{"2 B", "3 B", "7 U", "10 U"}));
+    EXPECT_EQ(shown[0].tabLines[8], "03/05/97\t2\tConsulting fee                \t       500.00");
+    EXPECT_EQ(shown[0].csv, (Rows{
+                                "Date,Account,Description,Amount",
+                                "1997-03-05,2,Consulting fee,500.00",
+                                "1997-03-05,1,Design work,1250.00",
+                                "1997-03-20,2,Bank interest,3.10",
+                                "Total,,,1753.10",
+                            }));
 }
 
 TEST_F(DetailReportTest, ExpenseRowsAskForRoomForTheMemoLineAtEveryPageCheck) {
     OpenTables();
     folderChoice = std::vector<int>{1};
     // Eight header lines, then room for four lines. The third record would fit on line 12
-    // without its memo line, but every record asks for two.
+    // without its memo line, but every record asks for two; the total then fills line 12.
     linesPerPage = 12;
 
     ExpenseDetailReport(Run(), false);
 
-    EXPECT_EQ(ShownRows(), (Rows{
-                               "L00Page 1|R674/15/26",
-                               "",
-                               "C33Main Office Expense Detail Report|||||B",
-                               "C33for 3/1/97 through 3/31/97|||||B",
-                               "",
-                               "L00",
-                               "",
-                               "L00Date|R19Check No|R24Acnt|L26Paid to / Memo|R67Amount|U",
-                               "L0003/05/97|R190|R245|L26Office Depot|R67        12.50",
-                               "L0003/05/97|R19101|R247|L26Air Lines|R67       250.00",
-                               "|||L26Trip to Denver||U",
-                               "EJECT",
-                               "L00Page 2|R674/15/26",
-                               "",
-                               "C33Main Office Expense Detail Report|||||B",
-                               "C33for 3/1/97 through 3/31/97|||||B",
-                               "",
-                               "L00",
-                               "",
-                               "L00Date|R19Check No|R24Acnt|L26Paid to / Memo|R67Amount|U",
-                               "L0003/31/97|R19103|R245|L26Paper Co|R67     1,000.00",
-                               "|||L26Reams||U",
-                               "L00TOTAL EXPENSES|R19|R24|L26|R67     1,262.50",
-                           }));
+    EXPECT_EQ(ShownLines(),
+              (Rows{
+                  "Page 1                                                      4/15/26",
+                  "",
+                  "                 Main Office Expense Detail Report",
+                  "                    for 3/1/97 through 3/31/97",
+                  "",
+                  "",
+                  "",
+                  "Date       Check No Acnt  Paid to / Memo                     Amount",
+                  "03/05/97          0    5  Office Depot                        12.50",
+                  "03/05/97        101    7  Air Lines                          250.00",
+                  "                          Trip to Denver",
+                  "",
+                  "Page 2                                                      4/15/26",
+                  "",
+                  "                 Main Office Expense Detail Report",
+                  "                    for 3/1/97 through 3/31/97",
+                  "",
+                  "",
+                  "",
+                  "Date       Check No Acnt  Paid to / Memo                     Amount",
+                  "03/31/97        103    5  Paper Co                         1,000.00",
+                  "                          Reams",
+                  "TOTAL EXPENSES                                             1,262.50",
+              }));
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].layout,
+              (Rows{"2 B", "3 B", "7 U", "10 U", "11 EJECT", "14 B", "15 B", "19 U", "21 U"}));
 }
 
 TEST_F(DetailReportTest, ExpenseAccountReportListsTheAccountInTheChosenFoldersOnly) {
@@ -161,22 +181,23 @@ TEST_F(DetailReportTest, ExpenseAccountReportListsTheAccountInTheChosenFoldersOn
 
     EXPECT_EQ(accountLists, Rows{"E"});
     // The record of account 5 in folder 3 is left out.
-    EXPECT_EQ(ShownRows(2), (Rows{
-                                "C33Office Supplies Expense Detail Report|||||B",
-                                "C33for 3/1/97 through 3/31/97|||||B",
-                                "",
-                                "L00",
-                                "",
-                                "L00Date|R19Check No|R24Acnt|L26Paid to / Memo|R67Amount|U",
-                                "L0003/05/97|R190|R245|L26Office Depot|R67        12.50",
-                                "L0003/31/97|R19103|R245|L26Paper Co|R67     1,000.00",
-                                "|||L26Reams||U",
-                                "L00TOTAL EXPENSES|R19|R24|L26|R67     1,012.50",
-                                "",
-                                "",
-                                "L00Included Folders:|L18Main Office                   ",
-                                "|L18Job Site                      ",
-                            }));
+    EXPECT_EQ(ShownLines(2),
+              (Rows{
+                  "               Office Supplies Expense Detail Report",
+                  "                    for 3/1/97 through 3/31/97",
+                  "",
+                  "",
+                  "",
+                  "Date       Check No Acnt  Paid to / Memo                     Amount",
+                  "03/05/97          0    5  Office Depot                        12.50",
+                  "03/31/97        103    5  Paper Co                         1,000.00",
+                  "                          Reams",
+                  "TOTAL EXPENSES                                             1,012.50",
+                  "",
+                  "",
+                  "Included Folders: Main Office                   ",
+                  "                  Job Site                      ",
+              }));
     EXPECT_EQ(db.AccBuf.AccNo, 5);
 }
 
@@ -188,17 +209,17 @@ TEST_F(DetailReportTest, IncomeAccountReportOfOneFolderNamesFolderAndAccount) {
     IncomeDetailReport(Run(), true);
 
     EXPECT_EQ(accountLists, Rows{"I"});
-    EXPECT_EQ(ShownRows(2),
+    EXPECT_EQ(ShownLines(2),
               (Rows{
-                  "C36Main Office Interest Income Detail Report||||B",
-                  "C36for 3/1/97 through 3/31/97||||B",
+                  "                Main Office Interest Income Detail Report",
+                  "                       for 3/1/97 through 3/31/97",
                   "",
-                  "L00",
                   "",
-                  "L00Date|R18Account|L21Description|R72Amount|U",
-                  "L0003/05/97|R182|L21Consulting fee                |R72       500.00",
-                  "L0003/20/97|R182|L21Bank interest                 |R72         3.10|U",
-                  "L00Total|R18|L21|R72       503.10",
+                  "",
+                  "Date       Account   Description                                  Amount",
+                  "03/05/97         2   Consulting fee                               500.00",
+                  "03/20/97         2   Bank interest                                  3.10",
+                  "Total                                                             503.10",
               }));
     EXPECT_EQ(db.AcciBuf.AccNo, 2);
 }
@@ -261,7 +282,8 @@ TEST_F(DetailReportTest, PeriodEndIsComparedOnTheStoredText) {
 
     ExpenseDetailReport(Run(), false);
     ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0].rows[14], "L00TOTAL EXPENSES|R19|R24|L26|R67     1,292.75");
+    EXPECT_EQ(shown[0].lines[14],
+              "TOTAL EXPENSES                                             1,292.75");
 
     SetPeriod(EncodeDate(1997, 3, 1), EncodeDate(1997, 4, 30));
     progress.steps.clear();

@@ -47,11 +47,11 @@ class ProfitReportTest : public TransactionReportTest {
         OpenTables();
     }
 
-    // The first cell of each row from the first bucket row on (nine header lines).
+    // The first text of each line from the first bucket row on (nine header lines).
     std::vector<std::string> Labels() const {
         std::vector<std::string> labels;
-        for (const std::string& row : ShownRows(9))
-            labels.push_back(row.substr(0, row.find('|')));
+        for (const std::string& line : ShownLines(9))
+            labels.push_back(line.substr(0, line.find(' ')));
         return labels;
     }
 };
@@ -64,35 +64,34 @@ TEST_F(ProfitReportTest, WeeksRunFromTheWeekdayOfTheFirstDay) {
 
     // Income of the deleted account 3 is nontaxable; expenses of the deleted account 9
     // and of account 99, which never existed, are nondeductible. Folder 2 is left out.
-    EXPECT_EQ(
-        ShownRows(),
-        (Rows{
-            "L00Page 1|R994/15/26",
-            "",
-            "C49Main Office Profit Report|||||||B",
-            "C49for 3/5/97 through 3/25/97|||||||B",
-            "",
-            "L00",
-            "",
-            "L00Week|R29Taxable|R43Deductible|R57Taxable|R71Nontaxable|R85Nondeductible|R99Net",
-            "L00Ending|R29Income|R43Expenses|R57Profit|R71Income|R85Expenses|R99Profit|U",
-            "L0003/11/97|R29       100.00|R43        40.00|R57        60.00|R71        20.00"
-            "|R85         0.00|R99        80.00",
-            "L0003/18/97|R29         0.00|R43         0.00|R57         0.00|R71         7.50"
-            "|R85        10.25|R99        -2.75",
-            "L0003/25/97|R29     1,234.56|R43         2.00|R57     1,232.56|R71         0.00"
-            "|R85         4.00|R99     1,228.56|U",
-            "L00Totals|R29     1,334.56|R43        42.00|R57     1,292.56|R71        27.50"
-            "|R85        14.25|R99     1,305.81",
-        }));
+    // clang-format off
+    EXPECT_EQ(ShownLines(), (Rows{
+        "Page 1                                                                                      4/15/26",
+        "",
+        "                                     Main Office Profit Report",
+        "                                    for 3/5/97 through 3/25/97",
+        "",
+        "",
+        "",
+        "Week                  Taxable    Deductible       Taxable    Nontaxable Nondeductible           Net",
+        "Ending                 Income      Expenses        Profit        Income      Expenses        Profit",
+        "03/11/97               100.00         40.00         60.00         20.00          0.00         80.00",
+        "03/18/97                 0.00          0.00          0.00          7.50         10.25         -2.75",
+        "03/25/97             1,234.56          2.00      1,232.56          0.00          4.00      1,228.56",
+        "Totals               1,334.56         42.00      1,292.56         27.50         14.25      1,305.81",
+    }));
+    // clang-format on
     ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0].marks,
-              (Rows{"9 data 1997-03-11", "10 data 1997-03-18", "11 data 1997-03-25", "12 data"}));
-    EXPECT_EQ(
-        shown[0].csvColumns,
-        (Rows{"Week Ending | 0 Date", "Taxable Income | 1 Amount", "Deductible Expenses | 2 Amount",
-              "Taxable Profit | 3 Amount", "Nontaxable Income | 4 Amount",
-              "Nondeductible Expenses | 5 Amount", "Net Profit | 6 Amount"}));
+    EXPECT_EQ(shown[0].layout, (Rows{"2 B", "3 B", "8 U", "11 U"}));
+    EXPECT_EQ(shown[0].csv,
+              (Rows{
+                  "Week Ending,Taxable Income,Deductible Expenses,Taxable Profit,Nontaxable Income,"
+                  "Nondeductible Expenses,Net Profit",
+                  "1997-03-11,100.00,40.00,60.00,20.00,0.00,80.00",
+                  "1997-03-18,0.00,0.00,0.00,7.50,10.25,-2.75",
+                  "1997-03-25,1234.56,2.00,1232.56,0.00,4.00,1228.56",
+                  "Totals,1334.56,42.00,1292.56,27.50,14.25,1305.81",
+              }));
     // 6, 12 and 18 of the 20 days.
     EXPECT_EQ(progress.steps, (Rows{"show Building Report", "30", "60", "90", "hide "}));
     EXPECT_TRUE(messages.texts.empty());
@@ -119,14 +118,13 @@ TEST_F(ProfitReportTest, LastWeekEndsOnTheLastDayOfThePeriod) {
 
     ProfitReport(Run(), true);
 
-    EXPECT_EQ(ShownRows(9), (Rows{
-                                "L0003/07/97|R29       150.00|R43        40.00|R57       110.00"
-                                "|R71         0.00|R85         0.00|R99       110.00",
-                                "L0003/12/97|R29         0.00|R43         0.00|R57         0.00"
-                                "|R71        27.50|R85         0.00|R99        27.50|U",
-                                "L00Totals|R29       150.00|R43        40.00|R57       110.00"
-                                "|R71        27.50|R85         0.00|R99       137.50",
-                            }));
+    // clang-format off
+    EXPECT_EQ(ShownLines(9), (Rows{
+        "03/07/97               150.00         40.00        110.00          0.00          0.00        110.00",
+        "03/12/97                 0.00          0.00          0.00         27.50          0.00         27.50",
+        "Totals                 150.00         40.00        110.00         27.50          0.00        137.50",
+    }));
+    // clang-format on
 }
 
 TEST_F(ProfitReportTest, MonthsAreCalendarMonthsFromTheFirstOfTheFirstMonth) {
@@ -135,29 +133,27 @@ TEST_F(ProfitReportTest, MonthsAreCalendarMonthsFromTheFirstOfTheFirstMonth) {
 
     ProfitReport(Run(), false);
 
-    EXPECT_EQ(
-        ShownRows(2),
-        (Rows{
-            "C49Profit Report|||||||B",
-            "C49for 1/1/97 through 3/10/97|||||||B",
-            "",
-            "L00",
-            "",
-            "L00Month|R29Taxable|R43Deductible|R57Taxable|R71Nontaxable|R85Nondeductible|R99Net",
-            "L00Ending|R29Income|R43Expenses|R57Profit|R71Income|R85Expenses|R99Profit|U",
-            "L0001/31/97" + kZeroAmounts,
-            "L0002/28/97" + kZeroAmounts,
-            "L0003/10/97|R29       150.00|R43        40.00|R57       110.00|R71         0.00"
-            "|R85         0.00|R99       110.00|U",
-            "L00Totals|R29       150.00|R43        40.00|R57       110.00|R71         0.00"
-            "|R85         0.00|R99       110.00",
-            "",
-            "",
-            "L00Included Folders:|L18Main Office                   ",
-            "|L18Job Site                      ",
-        }));
+    // clang-format off
+    EXPECT_EQ(ShownLines(2), (Rows{
+        "                                           Profit Report",
+        "                                    for 1/1/97 through 3/10/97",
+        "",
+        "",
+        "",
+        "Month                 Taxable    Deductible       Taxable    Nontaxable Nondeductible           Net",
+        "Ending                 Income      Expenses        Profit        Income      Expenses        Profit",
+        "01/31/97                 0.00          0.00          0.00          0.00          0.00          0.00",
+        "02/28/97                 0.00          0.00          0.00          0.00          0.00          0.00",
+        "03/10/97               150.00         40.00        110.00          0.00          0.00        110.00",
+        "Totals                 150.00         40.00        110.00          0.00          0.00        110.00",
+        "",
+        "",
+        "Included Folders: Main Office                   ",
+        "                  Job Site                      ",
+    }));
+    // clang-format on
     ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0].csvColumns.front(), "Month Ending | 0 Date");
+    EXPECT_EQ(shown[0].csv.front().substr(0, 13), "Month Ending,");
     // The moved start stays for the reports that follow.
     EXPECT_EQ(period.PeriodFrom, EncodeDate(1997, 1, 1));
     EXPECT_EQ(period.PeriodThrough, EncodeDate(1997, 3, 10));
@@ -169,18 +165,18 @@ TEST_F(ProfitReportTest, BucketsOfLeapFebruaryAndOfASingleDay) {
     folderChoice = std::vector<int>{1};
     SetPeriod(EncodeDate(1996, 1, 20), EncodeDate(1996, 3, 15));
     ProfitReport(Run(), false);
-    EXPECT_EQ(Labels(), (Rows{"L0001/31/96", "L0002/29/96", "L0003/15/96", "L00Totals"}));
+    EXPECT_EQ(Labels(), (Rows{"01/31/96", "02/29/96", "03/15/96", "Totals"}));
 
     shown.clear();
     progress.steps.clear();
     SetPeriod(EncodeDate(1997, 3, 12), EncodeDate(1997, 3, 12));
     ProfitReport(Run(), true);
-    EXPECT_EQ(ShownRows(9), (Rows{
-                                "L0003/12/97|R29         0.00|R43         0.00|R57         0.00"
-                                "|R71         7.50|R85         0.00|R99         7.50|U",
-                                "L00Totals|R29         0.00|R43         0.00|R57         0.00"
-                                "|R71         7.50|R85         0.00|R99         7.50",
-                            }));
+    // clang-format off
+    EXPECT_EQ(ShownLines(9), (Rows{
+        "03/12/97                 0.00          0.00          0.00          7.50          0.00          7.50",
+        "Totals                   0.00          0.00          0.00          7.50          0.00          7.50",
+    }));
+    // clang-format on
     // A single day counts as one day for the progress bar, of which none is done: the bar
     // stays at 0.
     EXPECT_EQ(progress.steps, (Rows{"show Building Report", "hide "}));
@@ -188,7 +184,7 @@ TEST_F(ProfitReportTest, BucketsOfLeapFebruaryAndOfASingleDay) {
     shown.clear();
     SetPeriod(EncodeDate(1997, 3, 1), EncodeDate(1997, 3, 1));
     ProfitReport(Run(), false);
-    EXPECT_EQ(Labels(), (Rows{"L0003/01/97", "L00Totals"}));
+    EXPECT_EQ(Labels(), (Rows{"03/01/97", "Totals"}));
 }
 
 TEST_F(ProfitReportTest, PeriodStartingAfterItsEndHasNoBucket) {

@@ -11,12 +11,13 @@
 #include "data/DateTime.h"
 #include "data/Tables.h"
 #include "ledger/AccountKind.h"
+#include "reports/Export.h"
 #include "reports/ReportRun.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -62,13 +63,14 @@ class RecordedMessages final : public MessageSink {
     std::vector<std::string> texts;
 };
 
-// A shown document: each row as its cells joined by "|" (the attribute cell last), empty
-// cells at the end left off; and each row that the CSV export writes, as its row index,
-// "data" or "continuation", and the date given to the row (yyyy-mm-dd).
+// A shown document as the exports write it: each row as a line of aligned text and of
+// tab-delimited text, and the CSV text's lines; and, as "row attribute", the rows that are
+// bold (B), underlined (U) or page breaks (EJECT), which the text lines do not show.
 struct ShownReport {
-    std::vector<std::string> rows;
-    std::vector<std::string> marks;
-    std::vector<std::string> csvColumns; // heading, column and type
+    std::vector<std::string> lines;
+    std::vector<std::string> tabLines;
+    std::vector<std::string> csv;
+    std::vector<std::string> layout;
 };
 
 class TransactionReportTest : public ::testing::Test {
@@ -156,61 +158,32 @@ class TransactionReportTest : public ::testing::Test {
         return run;
     }
 
-    static std::string IsoDate(DateTime date) {
-        int year, month, day;
-        DecodeDate(date, year, month, day);
-        char text[16];
-        std::snprintf(text, sizeof text, "%04d-%02d-%02d", year, month, day);
-        return text;
-    }
-
-    static std::string CsvTypeName(CsvColumn::Type type) {
-        switch (type) {
-        case CsvColumn::Type::Text:
-            return "Text";
-        case CsvColumn::Type::Amount:
-            return "Amount";
-        case CsvColumn::Type::Date:
-            return "Date";
-        case CsvColumn::Type::Continuation:
-            return "Continuation";
-        }
-        return "?";
-    }
-
     static ShownReport Capture(const ReportDocument& doc) {
         ShownReport report;
-        for (const CsvColumn& column : doc.CsvColumns)
-            report.csvColumns.push_back(column.heading + " | " + std::to_string(column.column) +
-                                        " " + CsvTypeName(column.type));
         for (int row = 0; row <= doc.LastRow; ++row) {
-            std::vector<std::string_view> cells;
-            for (int c = 0; c < doc.ColumnCount; ++c)
-                cells.push_back(doc.Cell(c, row));
-            while (!cells.empty() && cells.back().empty())
-                cells.pop_back();
-            std::string text;
-            for (std::size_t c = 0; c < cells.size(); ++c)
-                text += (c ? "|" : "") + std::string(cells[c]);
-            report.rows.push_back(text);
-            if (doc.Kind(row) == RowKind::Layout)
-                continue;
-            std::string mark =
-                std::to_string(row) + (doc.Kind(row) == RowKind::Data ? " data" : " continuation");
-            if (doc.RowDate(row) != 0)
-                mark += " " + IsoDate(doc.RowDate(row));
-            report.marks.push_back(mark);
+            report.lines.push_back(ExportLine(doc, row, ExportMode::AlignedText));
+            report.tabLines.push_back(ExportLine(doc, row, ExportMode::TabDelimited));
+            for (std::string_view mark : {doc.Attribute(row), doc.Cell(0, row)})
+                if (mark == "B" || mark == "U" || mark == ReportDocument::kEject)
+                    report.layout.push_back(std::to_string(row) + " " + std::string(mark));
+        }
+        std::ostringstream csv;
+        WriteReport(doc, ExportMode::Csv, csv);
+        const std::string text = csv.str();
+        for (std::size_t start = 0, end; start < text.size(); start = end + 2) {
+            end = text.find("\r\n", start);
+            report.csv.push_back(text.substr(start, end - start));
         }
         return report;
     }
 
-    // The rows of the only report shown, from the first one.
-    std::vector<std::string> ShownRows(std::size_t first = 0) const {
+    // The aligned text of the only report shown, from the row first on.
+    std::vector<std::string> ShownLines(std::size_t first = 0) const {
         EXPECT_EQ(shown.size(), 1u);
         if (shown.empty())
             return {};
-        const auto& rows = shown.front().rows;
-        return {rows.begin() + static_cast<long>(std::min(first, rows.size())), rows.end()};
+        const auto& lines = shown.front().lines;
+        return {lines.begin() + static_cast<long>(std::min(first, lines.size())), lines.end()};
     }
 
     TestDir dir;
