@@ -1,20 +1,47 @@
 #include "reports/ReportCommands.h"
 
 #include "reports/ChartOfAccounts.h"
+#include "reports/Detail.h"
+#include "reports/Profit.h"
 
 namespace plr {
 
 namespace {
 
+// In the order of the main window's report menus and buttons.
 const ReportCommand kReportCommands[] = {
+    {"expense-detail",
+     {OpenFOLDER, OpenEXP5, OpenACC},
+     nullptr,
+     [](ReportRun& run) { ExpenseDetailReport(run, false); }},
+    {"expense-account",
+     {OpenFOLDER, OpenEXP5, OpenACC},
+     &ExpenseAccounts,
+     [](ReportRun& run) { ExpenseDetailReport(run, true); }},
     {"expense-chart",
      {OpenACC},
      nullptr,
      [](ReportRun& run) { ChartOfAccountsReport(run, ExpenseAccounts); }},
+    {"income-detail",
+     {OpenFOLDER, OpenINC5, OpenACCI},
+     nullptr,
+     [](ReportRun& run) { IncomeDetailReport(run, false); }},
+    {"income-account",
+     {OpenFOLDER, OpenINC5, OpenACCI},
+     &IncomeAccounts,
+     [](ReportRun& run) { IncomeDetailReport(run, true); }},
     {"income-chart",
      {OpenACCI},
      nullptr,
      [](ReportRun& run) { ChartOfAccountsReport(run, IncomeAccounts); }},
+    {"weekly-profit",
+     {OpenFOLDER, OpenEXP5, OpenINC5, OpenACC, OpenACCI},
+     nullptr,
+     [](ReportRun& run) { ProfitReport(run, true); }},
+    {"monthly-profit",
+     {OpenFOLDER, OpenEXP5, OpenINC5, OpenACC, OpenACCI},
+     nullptr,
+     [](ReportRun& run) { ProfitReport(run, false); }},
 };
 
 } // namespace
