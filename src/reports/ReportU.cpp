@@ -35,13 +35,13 @@ const char* const kExportTitle = "Export Report";
 const char* const kPdfFilter = "PDF files (*.pdf)";
 const char* const kPdfSuffix = "pdf";
 
-// "Text files (*.txt)|*.TXT" becomes Qt's "Text files (*.txt)".
-QString QtFilter(std::string_view filter) {
-    return QString::fromUtf8(filter.substr(0, filter.find('|')));
-}
-
 QString FromView(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// "Text files (*.txt)|*.TXT" becomes Qt's "Text files (*.txt)".
+QString QtFilter(std::string_view filter) {
+    return FromView(filter.substr(0, filter.find('|')));
 }
 
 std::filesystem::path FilePath(const QString& file) {

@@ -10,8 +10,6 @@
 #include <QDialog>
 #include <QString>
 
-#include <memory>
-
 class QAction;
 class QFrame;
 class QMenuBar;

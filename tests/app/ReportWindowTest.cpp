@@ -11,6 +11,8 @@
 
 #include <QAction>
 #include <QDir>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
 #include <QPrinterInfo>
 #include <QScrollBar>
 #include <QTest>
@@ -237,19 +239,46 @@ TEST_F(ReportWindowTest, WideReportInNarrowWindowStopsAtEightPoints) {
     });
 }
 
+TEST_F(ReportWindowTest, PrintPreviewShowsTheSheets) {
+    ReportDocument doc;
+    FillNumberedRows(doc, 25, 10); // three pages
+    int pages = -1;
+    WhileShown(doc, [&] {
+        QTimer::singleShot(0, &window, [&] {
+            auto* preview = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget());
+            if (!preview)
+                return;
+            EXPECT_EQ(preview->objectName(), "PrintPreview1");
+            pages = preview->findChild<QPrintPreviewWidget*>()->pageCount();
+            preview->reject();
+        });
+        Trigger("mPrintPreview");
+    });
+    EXPECT_EQ(pages, 3);
+}
+
 // ---- Export
 
 struct ExportCase {
     const char* action;
-    const char* filter;
-    const char* suffix;
+    QString filter;
+    QString suffix;
 };
+
+// The CSV file's dialog settings are the export's own; the window passes them on.
+ExportCase CsvCase() {
+    const ExportDialogSettings csv = DialogSettings(ExportMode::Csv);
+    const std::string_view filter = csv.filter.substr(0, csv.filter.find('|'));
+    return {"CsvFile1", QString::fromUtf8(filter.data(), static_cast<qsizetype>(filter.size())),
+            QString::fromUtf8(csv.defaultExtension.data(),
+                              static_cast<qsizetype>(csv.defaultExtension.size()))};
+}
 
 TEST_F(ReportWindowTest, ExportAsksForTheFileWithTheModesFilterAndWritesIt) {
     const ExportCase cases[] = {
         {"AsciiText1", "Text files (*.txt)", "txt"},
         {"TabDelimited1", "Delimited files (*.asc)", "asc"},
-        {"CsvFile1", "CSV files (*.csv)", "csv"},
+        CsvCase(),
         {"PdfFile1", "PDF files (*.pdf)", "pdf"},
     };
     ReportDocument doc;
@@ -257,7 +286,7 @@ TEST_F(ReportWindowTest, ExportAsksForTheFileWithTheModesFilterAndWritesIt) {
     const QString start = QDir::currentPath();
     WhileShown(doc, [&] {
         for (const ExportCase& c : cases) {
-            const auto file = dir / (std::string("report.") + c.suffix);
+            const auto file = dir / ("report." + c.suffix.toStdString());
             files.names = {Name(file)};
             files.asked.clear();
             // The dialog may change the current directory; the window puts it back.
