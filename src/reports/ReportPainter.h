@@ -28,8 +28,8 @@ namespace plr {
 
 // The smallest size the report font is shrunk to. On screen a page still too wide at 8
 // points overflows the window rather than becoming unreadable. Paper goes down to 6 points,
-// where a 99-column report still fits a portrait Letter or A4 sheet; a page that does not
-// fit even then is printed at 6 points and runs over the sheet's edges.
+// the smallest size that still reads well on a printed sheet; a page that does not fit even
+// then is printed at 6 points and runs over the sheet's edges.
 constexpr double kScreenMinimumPointSize = 8;
 constexpr double kPaperMinimumPointSize = 6;
 
