@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cmath>
 
 namespace plr {
@@ -40,6 +41,26 @@ double AmountOfCell(const ReportDocument& doc, int column, int row) {
     }
 }
 
+// The bar spans of a bucket of the heading's kind, the last a year.
+constexpr std::array<std::size_t, 6> kWeekSpans = {1, 2, 4, 13, 26, 52};
+constexpr std::array<std::size_t, 5> kMonthSpans = {1, 2, 3, 6, 12};
+constexpr std::array<std::size_t, 1> kNoSpans = {1};
+struct BarSpans {
+    std::string_view heading;
+    std::span<const std::size_t> spans;
+};
+constexpr std::array<BarSpans, 2> kBarSpans = {{{"Week", kWeekSpans}, {"Month", kMonthSpans}}};
+
+// The heading lines of the date column ("Week", "Ending").
+std::vector<std::string_view> DateHeadingLines(const ReportDocument& doc) {
+    std::vector<std::string_view> lines;
+    for (const auto& headingRow : doc.HeadingRows) {
+        if (!headingRow.empty() && !SplitCell(headingRow.front()).text.empty())
+            lines.push_back(SplitCell(headingRow.front()).text);
+    }
+    return lines;
+}
+
 void AddBucket(ProfitBucket& sum, const ProfitBucket& bucket) {
     sum.end = bucket.end;
     sum.taxableIncome += bucket.taxableIncome;
@@ -73,25 +94,34 @@ std::vector<ProfitBucket> ProfitBuckets(const ReportDocument& doc) {
     return buckets;
 }
 
-std::string BucketHeading(const ReportDocument& doc) {
-    std::string heading;
-    for (const auto& headingRow : doc.HeadingRows) {
-        if (headingRow.empty())
-            continue;
-        const std::string_view text = SplitCell(headingRow.front()).text;
-        if (text.empty())
-            continue;
-        if (!heading.empty())
-            heading += ' ';
-        heading += text;
+std::string DateAxisTitle(const ReportDocument& doc, std::size_t perBar) {
+    const std::vector<std::string_view> lines = DateHeadingLines(doc);
+    std::string title;
+    for (std::string_view line : lines)
+        title.append(title.empty() ? "" : " ").append(line);
+    if (perBar > 1 && !lines.empty()) {
+        // "Week" gives "weeks", "Month" "months".
+        std::string unit(lines.front());
+        std::ranges::transform(unit, unit.begin(),
+                               [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        title += " (each bar sums " + std::to_string(perBar) + " " + unit + "s)";
     }
-    return heading;
+    return title;
 }
 
-std::size_t BucketsPerBar(std::size_t bucketCount, std::size_t maxBars) {
-    if (maxBars == 0 || bucketCount <= maxBars)
-        return 1;
-    return (bucketCount + maxBars - 1) / maxBars;
+std::size_t BucketsPerBar(const ReportDocument& doc, std::size_t bucketCount, std::size_t maxBars) {
+    maxBars = std::max<std::size_t>(maxBars, 1);
+    const std::size_t least = std::max<std::size_t>((bucketCount + maxBars - 1) / maxBars, 1);
+    const std::vector<std::string_view> lines = DateHeadingLines(doc);
+    const std::string_view unit = lines.empty() ? std::string_view{} : lines.front();
+    const auto kind = std::ranges::find(kBarSpans, unit, &BarSpans::heading);
+    const std::span<const std::size_t> spans =
+        kind == kBarSpans.end() ? std::span<const std::size_t>(kNoSpans) : kind->spans;
+    const auto fits = std::ranges::lower_bound(spans, least);
+    if (fits != spans.end())
+        return *fits;
+    const std::size_t year = spans.back();
+    return (least + year - 1) / year * year;
 }
 
 std::vector<ProfitBucket> SumBuckets(std::span<const ProfitBucket> buckets, std::size_t perBar) {

@@ -30,11 +30,15 @@ bool IsProfitDocument(const ReportDocument& doc);
 // ConversionError naming the text of a cell that is not an amount.
 std::vector<ProfitBucket> ProfitBuckets(const ReportDocument& doc);
 
-// The two heading lines of the date column as one text ("Week Ending", "Month Ending").
-std::string BucketHeading(const ReportDocument& doc);
+// The title of the chart's date axis: the two heading lines of the date column ("Week
+// Ending", "Month Ending"), and when a bar sums more than one bucket, how many it sums
+// ("Week Ending (each bar sums 17 weeks)").
+std::string DateAxisTitle(const ReportDocument& doc, std::size_t perBar);
 
-// How many consecutive buckets one bar sums so that there are at most maxBars bars.
-std::size_t BucketsPerBar(std::size_t bucketCount, std::size_t maxBars);
+// How many consecutive buckets one bar sums so that there are at most maxBars bars: as
+// few as will do among spans a bookkeeper thinks in (weeks: 2, 4, 13, 26, 52; months: 2,
+// 3, 6, 12), beyond those whole years.
+std::size_t BucketsPerBar(const ReportDocument& doc, std::size_t bucketCount, std::size_t maxBars);
 
 // Consecutive buckets summed, perBar to a bar, each bar ending on its last bucket's end.
 // The bars line up with the end of the report, so that only the first bar may sum fewer

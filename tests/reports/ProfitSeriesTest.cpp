@@ -158,20 +158,35 @@ TEST(IsProfitDocument, KnowsTheProfitLayoutOnly) {
     EXPECT_FALSE(IsProfitDocument(profit.doc));
 }
 
-TEST(BucketHeading, JoinsTheDateColumnsHeadings) {
-    ProfitDocument weekly(Locale::Default());
-    EXPECT_EQ(BucketHeading(weekly.doc), "Week Ending");
-    weekly.doc.HeadingRows[0][0] = "L00Month";
-    EXPECT_EQ(BucketHeading(weekly.doc), "Month Ending");
+TEST(DateAxisTitle, IsTheDateHeadingAndWhatABarSums) {
+    ProfitDocument report(Locale::Default());
+    EXPECT_EQ(DateAxisTitle(report.doc, 1), "Week Ending");
+    EXPECT_EQ(DateAxisTitle(report.doc, 17), "Week Ending (each bar sums 17 weeks)");
+    report.doc.HeadingRows[0][0] = "L00Month";
+    EXPECT_EQ(DateAxisTitle(report.doc, 2), "Month Ending (each bar sums 2 months)");
 }
 
-TEST(BucketsPerBar, SumsAsFewAsFitTheBars) {
+TEST(BucketsPerBar, SumsTheFewestBucketsOfAWholeSpanThatFitTheBars) {
     struct Case {
+        const char* heading;
         std::size_t buckets, maxBars, perBar;
     };
     for (const Case& c : std::vector<Case>{
-             {0, 60, 1}, {12, 60, 1}, {60, 60, 1}, {61, 60, 2}, {120, 60, 2}, {1000, 60, 17}}) {
-        EXPECT_EQ(BucketsPerBar(c.buckets, c.maxBars), c.perBar) << c.buckets;
+             {"L00Week", 0, 60, 1},
+             {"L00Week", 60, 60, 1},
+             {"L00Week", 61, 60, 2},
+             {"L00Week", 150, 60, 4},
+             {"L00Week", 1000, 60, 26},
+             {"L00Week", 1000, 10, 104},
+             {"L00Month", 12, 60, 1},
+             {"L00Month", 200, 60, 6},
+             {"L00Month", 1000, 60, 24},
+             {"L00Period", 1000, 60, 17},
+         }) {
+        ProfitDocument report(Locale::Default());
+        report.doc.HeadingRows[0][0] = c.heading;
+        EXPECT_EQ(BucketsPerBar(report.doc, c.buckets, c.maxBars), c.perBar)
+            << c.heading << " " << c.buckets;
     }
 }
 
