@@ -139,6 +139,7 @@ QCategoryAxis* NewAmountAxis(const std::vector<ProfitBucket>& bars, const Locale
     axis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
     const char* format = scale.step < 1 ? "%.2n" : "%.0n";
     const int steps = static_cast<int>(std::lround((scale.high - scale.low) / scale.step));
+    // A label shows at the end of its category: the lowest amount ends one below it.
     axis->setStartValue(scale.low - scale.step);
     for (int i = 0; i <= steps; ++i) {
         const double amount = scale.low + i * scale.step;
@@ -166,6 +167,7 @@ void AddSeries(QChart& chart, QAbstractSeries* series, QAbstractAxis* dates,
 
 // What a chart is saved as: the file's suffix and how the picture is written.
 struct ChartFileFormat {
+    ChartFormat format;
     const char* suffix;
     bool (*write)(QGraphicsScene& scene, QIODevice& out, const QString& title);
 };
@@ -189,7 +191,8 @@ bool WritePdf(QGraphicsScene& scene, QIODevice& out, const QString& title) {
                                      QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter));
     // Text is measured on the screen when the chart is laid out; at the screen's resolution
     // the page's text comes out the size the layout made room for.
-    writer.setResolution(qRound(QApplication::primaryScreen()->logicalDotsPerInchY()));
+    const QScreen* screen = QApplication::primaryScreen();
+    writer.setResolution(screen ? qRound(screen->logicalDotsPerInchY()) : 96);
     QPainter painter;
     if (!painter.begin(&writer))
         return false;
@@ -202,8 +205,8 @@ bool WritePdf(QGraphicsScene& scene, QIODevice& out, const QString& title) {
 }
 
 constexpr std::array<ChartFileFormat, 2> kFileFormats = {{
-    {"png", WritePng},
-    {"pdf", WritePdf},
+    {ChartFormat::Png, "png", WritePng},
+    {ChartFormat::Pdf, "pdf", WritePdf},
 }};
 
 // plrtool draws without a desktop: the chart's widgets need an application object all the
@@ -256,16 +259,30 @@ std::unique_ptr<QChart> NewProfitChart(const ReportDocument& doc) {
     return chart;
 }
 
-bool SaveProfitChart(const ReportDocument& doc, const QString& file, QString& error) {
+std::optional<ChartFormat> ChartFormatOfFile(const QString& file) {
     const QString suffix = QFileInfo(file).suffix().toLower();
-    const auto format = std::ranges::find_if(
+    const auto kind = std::ranges::find_if(
         kFileFormats, [&](const ChartFileFormat& f) { return suffix == QLatin1String(f.suffix); });
-    if (format == kFileFormats.end()) {
+    if (kind == kFileFormats.end())
+        return std::nullopt;
+    return kind->format;
+}
+
+bool SaveProfitChart(const ReportDocument& doc, const QString& file, QString& error) {
+    const std::optional<ChartFormat> format = ChartFormatOfFile(file);
+    if (!format) {
         error = QStringLiteral("Cannot save the chart as \"%1\": the file name must end in "
                                ".png or .pdf.")
                     .arg(file);
         return false;
     }
+    return SaveProfitChart(doc, file, *format, error);
+}
+
+bool SaveProfitChart(const ReportDocument& doc, const QString& file, ChartFormat format,
+                     QString& error) {
+    const ChartFileFormat& kind =
+        *std::ranges::find(kFileFormats, format, &ChartFileFormat::format);
     DrawingApplication application;
     std::unique_ptr<QChart> chart;
     try {
@@ -283,7 +300,7 @@ bool SaveProfitChart(const ReportDocument& doc, const QString& file, QString& er
     scene.addItem(chart.release());
     scene.setSceneRect(QRectF(QPointF(), kChartSize));
     QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly) || !format->write(scene, out, title) || !out.commit()) {
+    if (!out.open(QIODevice::WriteOnly) || !kind.write(scene, out, title) || !out.commit()) {
         error = QStringLiteral("Cannot write the chart to \"%1\": %2").arg(file, out.errorString());
         return false;
     }

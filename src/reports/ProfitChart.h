@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 
 namespace plr {
 
@@ -21,11 +22,19 @@ inline constexpr std::size_t kMaxChartBars = 60;
 // the document is no profit report, has no bucket, or holds an amount that cannot be read.
 std::unique_ptr<QChart> NewProfitChart(const ReportDocument& doc);
 
+enum class ChartFormat { Png, Pdf };
+
+// The format a file name's suffix names (.png or .pdf, in either case), if any.
+std::optional<ChartFormat> ChartFormatOfFile(const QString& file);
+
 // Writes the chart of the document as PNG (1600 x 900 pixels) or PDF (one landscape A4
-// page), as the file's suffix says, replacing the file. False, with error saying what went
-// wrong and nothing left of a new file, when the suffix is neither, the document has no
-// chart, or the file cannot be written. Without an application object (plrtool) it makes
-// one on the offscreen platform for the time of the call.
+// page), replacing the file. False, with error saying what went wrong and nothing left of
+// a new file, when the document has no chart or the file cannot be written. Without an
+// application object (plrtool) it makes one on the offscreen platform for the time of the
+// call.
+bool SaveProfitChart(const ReportDocument& doc, const QString& file, ChartFormat format,
+                     QString& error);
+// As above, in the format the file's suffix names; any other suffix is an error.
 bool SaveProfitChart(const ReportDocument& doc, const QString& file, QString& error);
 
 } // namespace plr

@@ -170,6 +170,22 @@ TEST_F(ProfitChart, SavedAsPdfIsOneLandscapePage) {
         << info.toStdString();
 }
 
+TEST_F(ProfitChart, SavedInAGivenFormatTakesAnyFileName) {
+    ReportDocument doc;
+    test::BuildProfitDocument(doc, test::ProfitKind::Monthly, Locale::Default(),
+                              test::YearOfMonths());
+    const QString file = QString::fromStdString((dir / "chart.out").string());
+
+    QString error;
+    ASSERT_TRUE(SaveProfitChart(doc, file, ChartFormat::Png, error)) << error.toStdString();
+
+    EXPECT_EQ(QImage(file, "PNG").size(), QSize(1600, 900));
+    EXPECT_EQ(ChartFormatOfFile("a/b.Png"), ChartFormat::Png);
+    EXPECT_EQ(ChartFormatOfFile("b.pdf"), ChartFormat::Pdf);
+    EXPECT_EQ(ChartFormatOfFile("b.pdf.txt"), std::nullopt);
+    EXPECT_EQ(ChartFormatOfFile("png"), std::nullopt);
+}
+
 TEST_F(ProfitChart, SaveFailuresSayWhyAndLeaveNoFile) {
     ReportDocument profit;
     test::BuildProfitDocument(profit, test::ProfitKind::Monthly, Locale::Default(),
