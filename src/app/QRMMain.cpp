@@ -16,6 +16,9 @@
 #include "ledger/PickExpU.h"
 #include "ledger/PickFolU.h"
 #include "ledger/PickIncU.h"
+#include "reports/MultFolU.h"
+#include "reports/ReportCommands.h"
+#include "reports/ReportU.h"
 #include "ui/AppState.h"
 #include "ui/Help.h"
 #include "ui/MaskEdit.h"
@@ -148,14 +151,17 @@ QToolButton* TFormMain::commandButton(QToolButton* TFormMain::*member, QWidget* 
     return button;
 }
 
-QMenu* TFormMain::reportMenu(const char* name,
-                             std::initializer_list<std::pair<const char*, const char*>> items) {
+QMenu* TFormMain::reportMenu(const char* name, std::initializer_list<ReportMenuItem> items) {
     auto* menu = new QMenu(this);
     menu->setObjectName(QString::fromLatin1(name));
-    for (const auto& [itemName, caption] : items) {
-        QAction* action = menu->addAction(QString::fromLatin1(caption));
-        action->setObjectName(QString::fromLatin1(itemName));
-        action->setEnabled(false);
+    for (const ReportMenuItem& item : items) {
+        QAction* action = menu->addAction(QString::fromLatin1(item.caption));
+        action->setObjectName(QString::fromLatin1(item.name));
+        const ReportCommand* command = FindReportCommand(item.report);
+        // A report whose builder a later version brings stays visible but unavailable.
+        action->setEnabled(command != nullptr);
+        if (command)
+            connect(action, &QAction::triggered, this, [this, command] { RunReport(*command); });
     }
     return menu;
 }
@@ -230,6 +236,7 @@ TFormMain::TFormMain(Database& db, AppState& state, MessageSink& messages,
     PickAcc = new TPickAcc(db_, choices_, guard_, this);
     Account = new TAccount(db_, choices_, messages_, guard_, this);
     PickFol = new TPickFol(db_, choices_, guard_, this);
+    ReportF = new TReportF(state_, messages_, this);
     FolderF = new TFolderF(db_, choices_, messages_, guard_, this);
 
     // Room for the progress box from the start, so that showing it shrinks the pages a
@@ -361,16 +368,18 @@ QWidget* TFormMain::createReportPage() {
     bandLayout->addWidget(MaskEdit2);
     bandLayout->addStretch();
 
-    PopupMenu1 = reportMenu("PopupMenu1", {{"ExpenseSummary1", "Expense &Summary"},
-                                           {"ExpenseDetail1", "Expense &Detail"},
-                                           {"ExpAccountDetail1", "&Account Detail"},
-                                           {"ExpChartOfAccounts1", "&Chart of Accounts"}});
-    PopupMenu2 = reportMenu("PopupMenu2", {{"IncomeSummary1", "Income &Summary"},
-                                           {"IncomeDetail1", "Income &Detail"},
-                                           {"IncAccountDetail1", "&Account Detail"},
-                                           {"IncChartOfAccounts1", "&Chart of Accounts"}});
-    PopupMenu3 = reportMenu(
-        "PopupMenu3", {{"WeeklyProfit1", "&Weekly Profit"}, {"MonthlyProfit1", "&Monthly Profit"}});
+    PopupMenu1 = reportMenu("PopupMenu1",
+                            {{"ExpenseSummary1", "Expense &Summary", "expense-summary"},
+                             {"ExpenseDetail1", "Expense &Detail", "expense-detail"},
+                             {"ExpAccountDetail1", "&Account Detail", "expense-account"},
+                             {"ExpChartOfAccounts1", "&Chart of Accounts", "expense-chart"}});
+    PopupMenu2 = reportMenu("PopupMenu2",
+                            {{"IncomeSummary1", "Income &Summary", "income-summary"},
+                             {"IncomeDetail1", "Income &Detail", "income-detail"},
+                             {"IncAccountDetail1", "&Account Detail", "income-account"},
+                             {"IncChartOfAccounts1", "&Chart of Accounts", "income-chart"}});
+    PopupMenu3 = reportMenu("PopupMenu3", {{"WeeklyProfit1", "&Weekly Profit", "weekly-profit"},
+                                           {"MonthlyProfit1", "&Monthly Profit", "monthly-profit"}});
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -378,6 +387,10 @@ QWidget* TFormMain::createReportPage() {
     buttons->addWidget(reportMenuButton(&TFormMain::BtnIncRpt, PopupMenu2, page));
     buttons->addWidget(reportMenuButton(&TFormMain::BtnProfRpt, PopupMenu3, page));
     buttons->addWidget(commandButton(&TFormMain::BtnGLRpt, page));
+    if (const ReportCommand* ledger = FindReportCommand("ledger")) {
+        BtnGLRpt->setEnabled(true);
+        connect(BtnGLRpt, &QToolButton::clicked, this, [this, ledger] { RunReport(*ledger); });
+    }
     buttons->addStretch();
 
     auto* layout = new QVBoxLayout(page);
@@ -690,6 +703,25 @@ void TFormMain::BtnFoldersClick() {
         OpenFOLDER(db_);
         RunMaintenanceLoop(choices_.FolderChoice, *PickFol, *FolderF, guard_);
         state_.FolderListStale = true;
+    });
+}
+
+// A report command: the tables of the report opened, the folders (and the account) chosen,
+// the report built and shown in the report window; all tables closed at its end.
+void TFormMain::RunReport(const ReportCommand& command) {
+    RunCommand([&] {
+        ReportRun run{db_,
+                      report_,
+                      state_.period,
+                      {ReportLinesPerPage(state_.Printer, state_.ReportFont), state_.locale, Now()},
+                      *ProgressBox1,
+                      messages_,
+                      FolderDialogChooser(db_, guard_, this),
+                      [this](const AccountKindRow& kind) { return PickAcc->PickForReport(kind); },
+                      [this] { ReportF->ShowReport(report_); },
+                      std::move(selectedFolders_)};
+        RunReportCommand(command, run);
+        selectedFolders_ = std::move(run.SelectedFolders);
     });
 }
 

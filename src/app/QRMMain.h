@@ -4,6 +4,7 @@
 #pragma once
 
 #include "ledger/PickChoices.h"
+#include "reports/ReportDocument.h"
 #include "ui/EventGuard.h"
 
 #include <QMainWindow>
@@ -11,6 +12,9 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string_view>
+#include <vector>
 
 class QComboBox;
 class QDialog;
@@ -35,6 +39,8 @@ class TPickAcc;
 class TPickExp;
 class TPickFol;
 class TPickInc;
+class TReportF;
+struct ReportCommand;
 class InstanceLock;
 struct AppState;
 struct EntryKindRow;
@@ -112,8 +118,12 @@ class TFormMain : public QMainWindow {
     QWidget* createMaintenancePage();
     QToolButton* commandButton(QToolButton* TFormMain::*member, QWidget* page);
     QToolButton* reportMenuButton(QToolButton* TFormMain::*member, QMenu* menu, QWidget* page);
-    QMenu* reportMenu(const char* name,
-                      std::initializer_list<std::pair<const char*, const char*>> items);
+    struct ReportMenuItem {
+        const char* name;
+        const char* caption;
+        std::string_view report; // the report command's name
+    };
+    QMenu* reportMenu(const char* name, std::initializer_list<ReportMenuItem> items);
     QWidget* withHelpButton(QWidget* page, int context);
 
     bool StartUp();
@@ -131,6 +141,7 @@ class TFormMain : public QMainWindow {
     // Runs a command of the main window and closes all tables at its end.
     void RunCommand(const std::function<void()>& command);
     void AccountMaintenance(const AccountKindRow& kind);
+    void RunReport(const ReportCommand& command);
     void EntryMaintenance(const EntryKindRow& kind, long& choice, QDialog& list, QDialog& dialog);
 
     Database& db_;
@@ -154,6 +165,11 @@ class TFormMain : public QMainWindow {
     TAccount* Account;
     TPickFol* PickFol;
     TFolderF* FolderF;
+    TReportF* ReportF;
+    // The one report document of the run: its subheading carries over from report to report.
+    ReportDocument report_;
+    // The folders of the last report run.
+    std::optional<std::vector<int>> selectedFolders_;
 
     QTabWidget* PageControl1;
     ProgressBox* ProgressBox1;

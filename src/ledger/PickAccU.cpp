@@ -1,6 +1,8 @@
 #include "ledger/PickAccU.h"
 
 #include "ui/TableText.h"
+
+#include <QPushButton>
 #include "ledger/Accounts.h"
 #include "ledger/PickChoices.h"
 
@@ -38,6 +40,16 @@ PickRows TPickAcc::readRows() {
 
 long& TPickAcc::choice() {
     return choices_.accountChoice();
+}
+
+long TPickAcc::PickForReport(const AccountKindRow& kind) {
+    choices_.AccountKind = kind.code;
+    long& chosen = choices_.accountChoice();
+    chosen = 0;
+    BtnNew->hide();
+    exec();
+    BtnNew->show();
+    return chosen;
 }
 
 } // namespace plr

@@ -8,6 +8,7 @@
 namespace plr {
 
 class Database;
+struct AccountKindRow;
 struct PickChoices;
 
 class TPickAcc : public PickListForm {
@@ -16,6 +17,11 @@ class TPickAcc : public PickListForm {
   public:
     // The kind's accounts table must be open, its tag selected, while the list is shown.
     TPickAcc(Database& db, PickChoices& choices, EventGuard& guard, QWidget* parent = nullptr);
+
+    // The account of an account report: the list of the kind, shown modally without New (a
+    // report needs an account that exists). The record number of the chosen account, or -1
+    // when the user left the list.
+    long PickForReport(const AccountKindRow& kind);
 
   protected:
     std::vector<GridColumn> columns() const override;

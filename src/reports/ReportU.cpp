@@ -1,5 +1,8 @@
 #include "reports/ReportU.h"
 
+#include "reports/ProfitChartU.h"
+#include "reports/ProfitSeries.h"
+
 #include "data/Messages.h"
 #include "ui/AppState.h"
 
@@ -185,10 +188,20 @@ void TReportF::buildMenu() {
     PdfFile1->setObjectName("PdfFile1");
     CsvFile1 = exportMenu->addAction("&CSV File", this, &TReportF::CsvFile1Click);
     CsvFile1->setObjectName("CsvFile1");
+
+    // Profit reports only: the buckets as a chart.
+    Chart1 = MainMenu1->addAction("&Chart", this, &TReportF::Chart1Click);
+    Chart1->setObjectName("Chart1");
+}
+
+void TReportF::Chart1Click() {
+    if (doc_)
+        ShowProfitChart(*doc_, messages_, this);
 }
 
 void TReportF::ShowReport(const ReportDocument& doc) {
     doc_ = &doc;
+    Chart1->setVisible(IsProfitDocument(doc));
     setWindowState(windowState() | Qt::WindowMaximized);
     exec();
     doc_ = nullptr;

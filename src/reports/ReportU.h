@@ -78,6 +78,7 @@ class TReportF : public QDialog {
     void TabDelimited1Click();
     void CsvFile1Click();
     void PdfFile1Click();
+    void Chart1Click();
     void ScrollBar1Change(int position);
 
   protected:
@@ -116,6 +117,7 @@ class TReportF : public QDialog {
     QAction* TabDelimited1;
     QAction* PdfFile1;
     QAction* CsvFile1;
+    QAction* Chart1;
     QFrame* Bevel1;
     PageView* view_;
     QScrollBar* ScrollBar1;

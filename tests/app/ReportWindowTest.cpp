@@ -283,6 +283,8 @@ TEST_F(ReportWindowTest, ExportAsksForTheFileWithTheModesFilterAndWritesIt) {
     };
     ReportDocument doc;
     FillReport(doc, 40, 3, {{"L00Page 1", "R4003/31/26", ""}, {"R05Acnt.", "L10Name", "U"}});
+    doc.CsvColumns = {{"Account Name", 1, CsvColumn::Type::Text}};
+    doc.MarkDataRow();
     const QString start = QDir::currentPath();
     WhileShown(doc, [&] {
         for (const ExportCase& c : cases) {
@@ -301,6 +303,13 @@ TEST_F(ReportWindowTest, ExportAsksForTheFileWithTheModesFilterAndWritesIt) {
         }
     });
     EXPECT_TRUE(messages.shown.empty());
+    const auto text = [&](const char* name) {
+        std::ifstream in(dir / name, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    EXPECT_EQ(text("report.txt"), "Page 1                          03/31/26\r\nAcnt.     Name\r\n");
+    EXPECT_EQ(text("report.asc"), "Page 1\t03/31/26\r\nAcnt.\tName\r\n");
+    EXPECT_EQ(text("report.csv"), "Account Name\r\nName\r\n");
 }
 
 TEST_F(ReportWindowTest, CancelledExportWritesNothing) {
