@@ -1,14 +1,9 @@
 #include "app/QRMMain.h"
 
 #include "app/About.h"
-#include "ui/AppState.h"
 #include "app/Artwork.h"
-#include "ui/Help.h"
 #include "app/InstanceLock.h"
-#include "ui/MaskEdit.h"
-#include "ui/ProgressBox.h"
 #include "app/SetupPage.h"
-#include "ui/TableText.h"
 #include "data/Convert.h"
 #include "data/Maintenance.h"
 #include "data/Tables.h"
@@ -21,6 +16,11 @@
 #include "ledger/PickExpU.h"
 #include "ledger/PickFolU.h"
 #include "ledger/PickIncU.h"
+#include "ui/AppState.h"
+#include "ui/Help.h"
+#include "ui/MaskEdit.h"
+#include "ui/ProgressBox.h"
+#include "ui/TableText.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -38,6 +38,7 @@
 #include <QScreen>
 #include <QShortcut>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -75,16 +76,6 @@ TFormMain::SplashClock SystemClock() {
 }
 
 } // namespace
-
-void DefaultPeriod(AppState& state) {
-    int year = 0;
-    int month = 0;
-    int day = 0;
-    DecodeDate(Now(), year, month, day);
-    state.PeriodFrom = EncodeDate(year, month, 1);
-    state.PeriodThrough =
-        (month == 12 ? EncodeDate(year + 1, 1, 1) : EncodeDate(year, month + 1, 1)) - 1;
-}
 
 // ---- The command buttons ------------------------------------------------------------------
 
@@ -357,6 +348,10 @@ QWidget* TFormMain::createReportPage() {
     MaskEdit2->setObjectName(QStringLiteral("MaskEdit2"));
     from->setBuddy(MaskEdit1);
     through->setBuddy(MaskEdit2);
+    connect(MaskEdit1, &MaskEdit::changed, this, &TFormMain::MaskEdit1Change);
+    connect(MaskEdit1, &MaskEdit::exited, this, &TFormMain::MaskEdit1Exit);
+    connect(MaskEdit2, &MaskEdit::changed, this, &TFormMain::MaskEdit2Change);
+    connect(MaskEdit2, &MaskEdit::exited, this, &TFormMain::MaskEdit2Exit);
     auto* bandLayout = new QHBoxLayout(band);
     bandLayout->addStretch();
     bandLayout->addWidget(from);
@@ -481,7 +476,7 @@ bool TFormMain::StartUp() {
     state_.FolderFilter = -1;
     db_.PackOnExit = false;
     state_.FolderListStale = true;
-    DefaultPeriod(state_);
+    DefaultPeriod(state_.period, Now());
     SetReportFont();
     SetupPage1->fill();
     ShowReportPeriod();
@@ -520,8 +515,47 @@ void TFormMain::SetReportFont() {
 }
 
 void TFormMain::ShowReportPeriod() {
-    MaskEdit1->setText(FromTableText(ShortDateText(state_.PeriodFrom, state_.locale)));
-    MaskEdit2->setText(FromTableText(ShortDateText(state_.PeriodThrough, state_.locale)));
+    MaskEdit1->setText(FromTableText(ShortDateText(state_.period.PeriodFrom, state_.locale)));
+    MaskEdit2->setText(FromTableText(ShortDateText(state_.period.PeriodThrough, state_.locale)));
+}
+
+// ---- Report period ------------------------------------------------------------------------
+
+void TFormMain::MaskEdit1Change() {
+    PeriodFieldChange(*MaskEdit1, state_.period.PeriodFrom);
+}
+
+void TFormMain::MaskEdit1Exit() {
+    PeriodFieldExit(*MaskEdit1, state_.period.PeriodFrom);
+}
+
+void TFormMain::MaskEdit2Change() {
+    PeriodFieldChange(*MaskEdit2, state_.period.PeriodThrough);
+}
+
+void TFormMain::MaskEdit2Exit() {
+    PeriodFieldExit(*MaskEdit2, state_.period.PeriodThrough);
+}
+
+void TFormMain::PeriodFieldChange(MaskEdit& field, DateTime& date) {
+    // An incomplete entry keeps the last date without a word. Two-digit years mean what
+    // they mean in stored records: "97" is 1997.
+    DateTime typed = 0;
+    if (TryParseShortDate(field.text().toLatin1().toStdString(), state_.locale, typed))
+        date = CenturyWindow(typed);
+}
+
+void TFormMain::PeriodFieldExit(MaskEdit& field, DateTime& date) {
+    guard_.run([&] {
+        std::string text = field.text().toLatin1().toStdString();
+        if (!CheckDateText(text, state_.locale, messages_)) {
+            // Back into the field once the focus move that left it is over.
+            QTimer::singleShot(0, &field, [&field] { field.setFocus(Qt::TabFocusReason); });
+            return;
+        }
+        field.setText(QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));
+        date = CenturyWindow(StrToDate(text, state_.locale));
+    });
 }
 
 void TFormMain::HoldSplash(Clock::time_point start) {

@@ -3,8 +3,8 @@
 // commands: each command opens what it needs and all tables are closed at its end.
 #pragma once
 
-#include "ui/EventGuard.h"
 #include "ledger/PickChoices.h"
+#include "ui/EventGuard.h"
 
 #include <QMainWindow>
 
@@ -38,9 +38,6 @@ class TPickInc;
 class InstanceLock;
 struct AppState;
 struct EntryKindRow;
-
-// PeriodFrom := the first day of the current month, PeriodThrough := its last day.
-void DefaultPeriod(AppState& state);
 
 class TFormMain : public QMainWindow {
     Q_OBJECT
@@ -82,6 +79,12 @@ class TFormMain : public QMainWindow {
 
   public slots:
     void FolderCBoxChange(int index);
+    // The report period fields: an edit stores the date as soon as the text converts; leaving
+    // the field checks it and keeps the focus there when it is no date.
+    void MaskEdit1Change();
+    void MaskEdit1Exit();
+    void MaskEdit2Change();
+    void MaskEdit2Exit();
     void BtnIncomeClick();
     void BtnExpenseClick();
     void BtnAccountEClick();
@@ -119,6 +122,8 @@ class TFormMain : public QMainWindow {
     void ReadSettings();
     void SetReportFont();
     void ShowReportPeriod();
+    void PeriodFieldChange(MaskEdit& field, DateTime& date);
+    void PeriodFieldExit(MaskEdit& field, DateTime& date);
     void HoldSplash(Clock::time_point start);
     void CloseSplash();
     void RefillFolderBox();

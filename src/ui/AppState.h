@@ -5,6 +5,7 @@
 
 #include "data/DateTime.h"
 #include "data/Locale.h"
+#include "reports/ReportRun.h"
 
 #include <QFont>
 #include <QPrinter>
@@ -25,8 +26,7 @@ struct AppState {
     // The printer, paper and orientation chosen in Page Setup; kept for the run only.
     QPrinter Printer;
     // The report period, whole days.
-    DateTime PeriodFrom = 0;
-    DateTime PeriodThrough = 0;
+    ReportPeriod period;
     // The user's date and number conventions, from the desktop at start-up.
     Locale locale;
 };

@@ -1,11 +1,11 @@
 // The main window on real data directories, offscreen, with message boxes answered from a
 // script and a splash clock that moves only when the splash pauses.
 #include "app/About.h"
-#include "ui/AppState.h"
 #include "app/InstanceLock.h"
-#include "ui/MaskEdit.h"
 #include "app/QRMMain.h"
 #include "data/Tables.h"
+#include "ui/AppState.h"
+#include "ui/MaskEdit.h"
 
 #include "../data/DataFiles.h"
 #include "RecordedMessages.h"
@@ -220,26 +220,36 @@ TEST_F(MainWindow, StartUpSetsCaptionFilterPeriodAndState) {
     EXPECT_TRUE(run->state.FolderListStale);
     EXPECT_FALSE(run->db.PackOnExit);
     EXPECT_FALSE(run->state.SplashActive);
-    EXPECT_EQ(run->state.PeriodFrom, EncodeDate(2026, 3, 1));
-    EXPECT_EQ(run->state.PeriodThrough, EncodeDate(2026, 3, 31));
+    EXPECT_EQ(run->state.period.PeriodFrom, EncodeDate(2026, 3, 1));
+    EXPECT_EQ(run->state.period.PeriodThrough, EncodeDate(2026, 3, 31));
     EXPECT_EQ(run->find<MaskEdit>("MaskEdit1")->text(), " 3/ 1/26");
     EXPECT_EQ(run->find<MaskEdit>("MaskEdit2")->text(), " 3/31/26");
     EXPECT_EQ(run->db.Code4Handle.find("PLR1"), nullptr) << "the settings table is closed again";
 }
 
-TEST(DefaultPeriod, IsTheCurrentMonthWhateverItsLength) {
-    test::TestApplication(); // the state holds a printer
-    struct Case {
-        int year, month, lastDay;
-    };
-    for (const Case& c : std::vector<Case>{{2026, 2, 28}, {2024, 2, 29}, {2026, 12, 31}}) {
-        SetClockForTesting([&] { return EncodeDate(c.year, c.month, 10) + 0.5; });
-        AppState state;
-        DefaultPeriod(state);
-        EXPECT_EQ(state.PeriodFrom, EncodeDate(c.year, c.month, 1));
-        EXPECT_EQ(state.PeriodThrough, EncodeDate(c.year, c.month, c.lastDay));
-    }
-    SetClockForTesting(nullptr);
+TEST_F(MainWindow, ThePeriodFieldsStoreTheirDateOnceItConvertsAndCheckItWhenLeft) {
+    auto run = start();
+    auto* from = run->find<MaskEdit>("MaskEdit1");
+    auto* through = run->find<MaskEdit>("MaskEdit2");
+
+    from->setText(" 2/  /  ");
+    EXPECT_EQ(run->state.period.PeriodFrom, EncodeDate(2026, 3, 1)) << "incomplete: kept";
+    from->setText(" 2/ 5/97");
+    EXPECT_EQ(run->state.period.PeriodFrom, EncodeDate(1997, 2, 5))
+        << "a two-digit year in the window stored records use";
+    through->setText("12/31/26");
+    EXPECT_EQ(run->state.period.PeriodThrough, EncodeDate(2026, 12, 31));
+    EXPECT_TRUE(run->messages.shown.empty()) << "typing says nothing";
+
+    through->setText("13/45/26");
+    run->form.MaskEdit2Exit();
+    EXPECT_EQ(run->messages.texts(), std::vector<std::string>{"Invalid Date Entered"});
+    EXPECT_EQ(run->state.period.PeriodThrough, EncodeDate(2026, 12, 31)) << "last valid date";
+
+    through->setText(" 1/ 2/27");
+    run->form.MaskEdit2Exit();
+    EXPECT_EQ(run->state.period.PeriodThrough, EncodeDate(2027, 1, 2));
+    EXPECT_EQ(through->text(), " 1/ 2/27");
 }
 
 TEST_F(MainWindow, TheReportFontTakesNameAndSizeFromTheSettingsWhenSet) {
