@@ -1,0 +1,110 @@
+#include "SummaryLedgerFixture.h"
+
+#include "reports/ReportDocument.h"
+
+namespace plr::test {
+
+namespace {
+
+const DateTime kToday = EncodeDate(2026, 7, 10);
+
+// TODO(export): replaced by ExportLine once the export is in.
+std::string AlignedLine(const ReportDocument& doc, int row) {
+    std::string line;
+    for (int c = 0; c < doc.ColumnCount - 1; ++c) {
+        const CellParts cell = SplitCell(doc.Cell(c, row));
+        if (cell.letter != 'L' && cell.letter != 'R' && cell.letter != 'C')
+            continue;
+        int start = cell.column;
+        if (cell.letter == 'R')
+            start = cell.column - static_cast<int>(cell.text.size());
+        else if (cell.letter == 'C')
+            start = cell.column - static_cast<int>(cell.text.size()) / 2;
+        while (static_cast<int>(line.size()) < start)
+            line += ' ';
+        line += cell.text;
+    }
+    return line;
+}
+
+std::string MarkedLine(const ReportDocument& doc, int row) {
+    if (doc.Cell(0, row) == ReportDocument::kEject)
+        return "<EJECT>";
+    std::string line = AlignedLine(doc, row);
+    if (!doc.Attribute(row).empty())
+        line += (line.empty() ? "<" : " <") + std::string(doc.Attribute(row)) + ">";
+    return line;
+}
+
+} // namespace
+
+void PeriodReportTest::SetUp() {
+    SetClockForTesting([] { return kToday + 0.5; });
+    CreateDataFiles(dir_.path());
+}
+
+void PeriodReportTest::TearDown() {
+    SetClockForTesting(nullptr);
+}
+
+void PeriodReportTest::AddFolders(const std::vector<FolderEntry>& folders) {
+    std::vector<TestRecord> records;
+    for (const FolderEntry& f : folders)
+        records.push_back({{{"FolNo", std::to_string(f.number)}, {"FolName", f.name}}});
+    AppendRecords(dir_.path(), "FOLDER", records);
+}
+
+void PeriodReportTest::AddAccounts(std::string_view table,
+                                   const std::vector<AccountEntry>& accounts) {
+    std::vector<TestRecord> records;
+    for (const AccountEntry& a : accounts)
+        records.push_back({{{"AccNo", std::to_string(a.number)},
+                            {"AcDesc", a.name},
+                            {"AcDed", a.flag ? "T" : "F"}}});
+    AppendRecords(dir_.path(), table, records);
+}
+
+void PeriodReportTest::AddPostings(std::string_view table, const std::vector<Posting>& postings) {
+    const bool income = table == "INC5";
+    std::vector<TestRecord> records;
+    for (const Posting& p : postings)
+        records.push_back({{{income ? "IncDate" : "ExpDate", p.date},
+                            {income ? "IncAcc" : "AccNo", std::to_string(p.account)},
+                            {"FolNo", std::to_string(p.folder)},
+                            {income ? "IncDesc" : "PayTo", p.text},
+                            {income ? "IncAmt" : "Amount", p.amount}},
+                           p.deleted});
+    AppendRecords(dir_.path(), table, records);
+}
+
+void PeriodReportTest::Run(void (*report)(ReportRun&)) {
+    Database db(dir_.path());
+    for (auto open : {OpenFOLDER, OpenACC, OpenACCI, OpenEXP5, OpenINC5})
+        open(db);
+    db.SetupBuf.FyMonth = fyMonth;
+    db.SetupBuf.FyDay = fyDay;
+    ReportDocument doc;
+    ReportSetup setup{linesPerPage, Locale::Default(), kToday};
+    const auto showReport = [&] {
+        ++showCount;
+        for (int row = 0; row <= doc.LastRow; ++row)
+            lines.push_back(MarkedLine(doc, row));
+        if (inspect)
+            inspect(doc);
+    };
+    ReportRun run{db,
+                  doc,
+                  period,
+                  setup,
+                  progress,
+                  messages,
+                  [this] { return chosenFolders; },
+                  nullptr,
+                  showReport,
+                  std::nullopt};
+    report(run);
+    subheadingAfterRun = doc.Subheading;
+    db.Code4Handle.closeAll();
+}
+
+} // namespace plr::test
