@@ -22,6 +22,7 @@ struct ExportDialogSettings {
 ExportDialogSettings DialogSettings(ExportMode mode);
 
 // One row of the document as an aligned or tab-delimited line, without its line break.
+// CSV: the row's record when it is a data row, else the empty text.
 std::string ExportLine(const ReportDocument& doc, int row, ExportMode mode);
 
 // The whole document, every line ended by CR LF. CSV: UTF-8, fields quoted where needed.

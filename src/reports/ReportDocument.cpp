@@ -21,6 +21,14 @@ std::uint16_t CellLength(std::size_t size) {
     return static_cast<std::uint16_t>(size);
 }
 
+// The cell of a text placed by a letter at a column, such as "C20" + title.
+std::string PlacedCell(char letter, int column, std::string_view text) {
+    std::string cell(1, letter);
+    cell += PadLeft(column, 2);
+    cell += text;
+    return cell;
+}
+
 } // namespace
 
 // Every row but the last is encoded into large blocks of characters and found through one
@@ -171,7 +179,7 @@ void ReportDocument::NewLine() {
 void ReportDocument::AddTitles() {
     for (const std::string& title : Titles) {
         NewLine();
-        SetCell(0, "C" + PadLeft(ReportWidth / 2, 2) + title);
+        SetCell(0, PlacedCell('C', ReportWidth / 2, title));
         SetAttribute("B");
     }
 }
@@ -209,7 +217,7 @@ bool ReportDocument::CheckPage(int need, bool withHeadings) {
 void ReportDocument::AddPageHeader(bool withHeadings) {
     NewLine();
     SetCell(0, "L00Page " + std::to_string(PageNumber));
-    SetCell(1, "R" + PadLeft(ReportWidth, 2) + ShortDateText(today_, locale_));
+    SetCell(1, PlacedCell('R', ReportWidth, ShortDateText(today_, locale_)));
     NewLine();
     AddTitles();
     AddSubheading();
@@ -220,6 +228,8 @@ void ReportDocument::AddPageHeader(bool withHeadings) {
 void ReportDocument::SetCell(int column, std::string_view cell) {
     if (LastRow < 0)
         throw std::logic_error("report document has no row to write");
+    // Refused here rather than when the next row begins, so the writer sees its own fault.
+    CellLength(cell.size());
     rows_->LastCell(column).assign(cell);
 }
 
