@@ -1,6 +1,6 @@
 #include "SummaryLedgerFixture.h"
 
-#include "reports/ReportDocument.h"
+#include "reports/Export.h"
 
 namespace plr::test {
 
@@ -8,29 +8,10 @@ namespace {
 
 const DateTime kToday = EncodeDate(2026, 7, 10);
 
-// TODO(export): replaced by ExportLine once the export is in.
-std::string AlignedLine(const ReportDocument& doc, int row) {
-    std::string line;
-    for (int c = 0; c < doc.ColumnCount - 1; ++c) {
-        const CellParts cell = SplitCell(doc.Cell(c, row));
-        if (cell.letter != 'L' && cell.letter != 'R' && cell.letter != 'C')
-            continue;
-        int start = cell.column;
-        if (cell.letter == 'R')
-            start = cell.column - static_cast<int>(cell.text.size());
-        else if (cell.letter == 'C')
-            start = cell.column - static_cast<int>(cell.text.size()) / 2;
-        while (static_cast<int>(line.size()) < start)
-            line += ' ';
-        line += cell.text;
-    }
-    return line;
-}
-
 std::string MarkedLine(const ReportDocument& doc, int row) {
     if (doc.Cell(0, row) == ReportDocument::kEject)
         return "<EJECT>";
-    std::string line = AlignedLine(doc, row);
+    std::string line = ExportLine(doc, row, ExportMode::AlignedText);
     if (!doc.Attribute(row).empty())
         line += (line.empty() ? "<" : " <") + std::string(doc.Attribute(row)) + ">";
     return line;
