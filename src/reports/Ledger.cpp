@@ -2,6 +2,7 @@
 
 #include "data/Convert.h"
 #include "reports/BuildProgress.h"
+#include "reports/FieldReaders.h"
 #include "reports/ReportAmounts.h"
 #include "reports/Summary.h"
 
@@ -51,7 +52,8 @@ LedgerSide ExpenseSide(Database& db) {
 class LedgerWalk {
   public:
     LedgerWalk(ReportRun& run, const LedgerSide& side, BuildProgress& progress)
-        : run_(run), side_(side), progress_(progress) {
+        : run_(run), side_(side), progress_(progress), date_(*side.date),
+          selected_(run, *side.folder) {
         side_.data->select(side_.dateTag);
         rc_ = side_.data->top();
     }
@@ -64,14 +66,14 @@ class LedgerWalk {
     void SumBeforePeriod(std::string_view periodFromDTOS, DateTime fiscalStart, LedgerSums& prior,
                          LedgerSums& fiscal) {
         while (!AtEnd() && side_.date->view() < periodFromDTOS) {
-            const DateTime date = DTOSToDate(side_.date->view());
-            if (IsSelected()) {
+            const DateTime date = date_();
+            if (selected_()) {
                 LedgerSums& sums = date >= fiscalStart ? fiscal : prior;
                 sums.*side_.column += AmountCents(*side_.amount);
             }
             Skip();
         }
-        while (!AtEnd() && !IsSelected())
+        while (!AtEnd() && !selected_())
             Skip();
         next_ = NextDate();
     }
@@ -81,20 +83,19 @@ class LedgerWalk {
 
   private:
     bool AtEnd() const { return rc_ == xbase::r4eof; }
-    bool IsSelected() const { return IsSelectedFolder(run_, side_.folder->asInt()); }
 
     void Skip() {
         rc_ = side_.data->skip(1);
         progress_.Step();
     }
 
-    DateTime NextDate() const {
-        return AtEnd() ? run_.period.PeriodThrough + 1 : DTOSToDate(side_.date->view());
-    }
+    DateTime NextDate() { return AtEnd() ? run_.period.PeriodThrough + 1 : date_(); }
 
     ReportRun& run_;
     LedgerSide side_;
     BuildProgress& progress_;
+    DateReader date_;
+    SelectedFolderTest selected_;
     int rc_;
     DateTime next_ = 0;
 };
@@ -139,8 +140,8 @@ void AddTotalsRow(ReportRun& run, std::string_view label, const LedgerSums& sums
 }
 
 void LedgerWalk::AddTransaction(LedgerSums& totals, long long& balance) {
-    const DateTime date = DTOSToDate(side_.date->view());
-    if (IsSelected()) {
+    const DateTime date = date_();
+    if (selected_()) {
         LedgerSums amounts;
         amounts.*side_.column = AmountCents(*side_.amount);
         totals += amounts;

@@ -10,8 +10,8 @@
 
 namespace plr {
 
-// The amount field of the current record in cents, rounded as the field's own decimals
-// round (half away from zero).
+// The amount field of the current record in whole cents. Decimals beyond two (a field of
+// another program) round half away from zero, as the amount would be printed.
 long long AmountCents(const xbase::Field4& amount);
 
 // The amount written with "%13.2n": a sum that is zero prints 0.00, never -0.00.

@@ -3,6 +3,7 @@
 #include "data/Convert.h"
 #include "ledger/AccountKind.h"
 #include "reports/BuildProgress.h"
+#include "reports/FieldReaders.h"
 #include "reports/ReportAmounts.h"
 
 #include <array>
@@ -114,42 +115,53 @@ void AddTotalRow(ReportRun& run, std::string_view name, const Totals& totals) {
     AddSummaryRow(run, "", name, totals);
 }
 
-// The account's transactions from the fiscal start on: the tag orders them by account,
+// Sums an account's transactions from the fiscal start on: the tag orders them by account,
 // then date, so the walk starts at the seek and ends at the next account. Later
 // transactions are read as well but count nowhere. The fields are read straight from the
 // record: loading the whole record would cost more than the sums.
-Totals AccountTotals(ReportRun& run, const SummaryTransactions& t, int accNo,
-                     const SummaryRange& range) {
-    Database& db = run.db;
-    Totals totals;
-    db.Rc = t.data->seek(KeyText(PadLeft(accNo, 4) + DateToDTOS(range.fiscalStart)));
-    while (db.Rc != xbase::r4eof && t.account->asInt() == accNo) {
-        const DateTime date = DTOSToDate(t.date->view());
-        if (IsSelectedFolder(run, t.folder->asInt())) {
-            if (date < range.periodFrom && date >= range.fiscalStart)
-                totals.prior += AmountCents(*t.amount);
-            else if (range.periodFrom <= date && date <= range.periodThrough)
-                totals.period += AmountCents(*t.amount);
+class AccountSums {
+  public:
+    AccountSums(ReportRun& run, const SummaryTransactions& transactions, const SummaryRange& range)
+        : run_(run), t_(transactions), range_(range), date_(*t_.date), selected_(run, *t_.folder) {}
+
+    Totals operator()(int accNo) {
+        Database& db = run_.db;
+        Totals totals;
+        db.Rc = t_.data->seek(KeyText(PadLeft(accNo, 4) + DateToDTOS(range_.fiscalStart)));
+        while (db.Rc != xbase::r4eof && t_.account->asInt() == accNo) {
+            const DateTime date = date_();
+            if (selected_()) {
+                if (date < range_.periodFrom && date >= range_.fiscalStart)
+                    totals.prior += AmountCents(*t_.amount);
+                else if (range_.periodFrom <= date && date <= range_.periodThrough)
+                    totals.period += AmountCents(*t_.amount);
+            }
+            db.Rc = t_.data->skip(1);
         }
-        db.Rc = t.data->skip(1);
+        return totals;
     }
-    return totals;
-}
+
+  private:
+    ReportRun& run_;
+    SummaryTransactions t_;
+    SummaryRange range_;
+    DateReader date_;
+    SelectedFolderTest selected_;
+};
 
 // One pass over all accounts in number order, adding a row for each account of the
 // section that has a period or prior total. Accounts of the other section cost no seek.
-Totals AddSection(ReportRun& run, const SummaryKind& kind, bool sectionFlag,
-                  const SummaryRange& range, BuildProgress& progress) {
+Totals AddSection(ReportRun& run, const SummaryKind& kind, bool sectionFlag, AccountSums& sums,
+                  BuildProgress& progress) {
     Database& db = run.db;
     const AccountTable& accounts = kind.accounts.table(db);
     const AccountRecord& account = kind.accounts.record(db);
-    const SummaryTransactions transactions = kind.transactions(db);
     Totals section;
     for (db.Rc = accounts.data->top(); db.Rc != xbase::r4eof;) {
         kind.accounts.load(db);
         Totals totals;
         if (account.AcDed == sectionFlag)
-            totals = AccountTotals(run, transactions, account.AccNo, range);
+            totals = sums(account.AccNo);
         if (!totals.IsZero())
             AddSummaryRow(run, std::to_string(account.AccNo), account.AcDesc, totals);
         section += totals;
@@ -185,12 +197,13 @@ void SummaryReport(ReportRun& run, const SummaryKind& kind) {
     const SummaryTransactions transactions = kind.transactions(db);
     transactions.data->select(transactions.accountTag);
 
+    AccountSums sums(run, transactions, range);
     BuildProgress progress(run.progress, kind.accounts.table(db).data->recCount() * 2);
     Totals grand;
     for (std::size_t pass = 0; pass < kind.subheadings.size(); ++pass) {
         if (pass > 0)
             StartSecondSection(run, kind.subheadings[pass]);
-        grand += AddSection(run, kind, kSectionFlags[pass], range, progress);
+        grand += AddSection(run, kind, kSectionFlags[pass], sums, progress);
     }
     doc.Subheading.clear();
     progress.Hide();
