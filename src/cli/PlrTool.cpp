@@ -8,6 +8,7 @@
 #include "FolderCommands.h"
 #include "Init.h"
 #include "LedgerCommands.h"
+#include "ReportTool.h"
 #include "TerminalProgress.h"
 #include "ToolError.h"
 #include "data/Maintenance.h"
@@ -119,6 +120,7 @@ int RunPlrTool(std::vector<std::string> args, std::ostream& out, std::ostream& e
     const FolderCommands folder(app, options.dir);
     const EntryCommands income(app, options.dir, IncomeCommandRow);
     const EntryCommands expense(app, options.dir, ExpenseCommandRow);
+    const ReportTool report(app, options.dir);
 
     try {
         std::reverse(args.begin(), args.end());
@@ -152,8 +154,10 @@ int RunPlrTool(std::vector<std::string> args, std::ostream& out, std::ostream& e
             return income.run(out);
         if (expense.chosen())
             return expense.run(out);
+        if (report.chosen())
+            return report.run(out, progress);
         throw ToolError("no command given (init, reindex, pack, check, dump, account, folder, "
-                        "income or expense); see --help");
+                        "income, expense or report); see --help");
     } catch (const std::exception& error) {
         err << "plrtool: " << error.what() << '\n';
     }

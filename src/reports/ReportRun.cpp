@@ -85,6 +85,8 @@ std::vector<std::string> PeriodTitles(ReportRun& run, std::string_view reportNam
 }
 
 void AddIncludedFolders(ReportRun& run) {
+    if (!run.SelectedFolders || run.SelectedFolders->size() < 2)
+        return;
     ReportDocument& doc = run.doc;
     doc.NewLine();
     doc.NewLine();

@@ -72,7 +72,8 @@ std::string FolderName(ReportRun& run, int folNo);
 // date format.
 std::vector<std::string> PeriodTitles(ReportRun& run, std::string_view reportName);
 
-// The included-folders trailer, when more than one folder is selected.
+// The included-folders trailer; nothing unless more than one folder is selected, so every
+// builder calls it after its last total row.
 void AddIncludedFolders(ReportRun& run);
 
 // The end of every builder: "Report contains no data." when the document has no row,

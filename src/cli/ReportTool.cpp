@@ -1,0 +1,191 @@
+#include "ReportTool.h"
+
+#include "LedgerCommands.h"
+#include "ToolError.h"
+#include "data/Convert.h"
+#include "ledger/Accounts.h"
+#include "ledger/Folders.h"
+#include "ledger/LedgerTexts.h"
+#include "reports/Export.h"
+#include "reports/ReportCommands.h"
+
+#include <algorithm>
+#include <optional>
+#include <vector>
+
+namespace plr::cli {
+
+namespace {
+
+std::vector<std::string> reportNames() {
+    std::vector<std::string> names;
+    for (const ReportCommand& command : ReportCommands())
+        names.emplace_back(command.name);
+    return names;
+}
+
+std::string joined(const std::vector<std::string>& names) {
+    std::string text;
+    for (const std::string& name : names)
+        text += (text.empty() ? "" : ", ") + name;
+    return text;
+}
+
+ExportMode exportMode(const std::string& format) {
+    if (format == "asc")
+        return ExportMode::TabDelimited;
+    if (format == "csv")
+        return ExportMode::Csv;
+    if (format == "pdf")
+        throw ToolError("the pdf format is not available yet; use txt, asc or csv");
+    return ExportMode::AlignedText;
+}
+
+DateTime dateArgument(const std::string& text) {
+    const std::chrono::year_month_day date = IsoDateArgument(text);
+    return EncodeDate(static_cast<int>(date.year()), static_cast<int>(unsigned(date.month())),
+                      static_cast<int>(unsigned(date.day())));
+}
+
+// The period of --from and --through; what is not given is the current month's.
+ReportPeriod periodArguments(const std::string& from, const std::string& through) {
+    ReportPeriod period;
+    DefaultPeriod(period, Now());
+    if (!from.empty())
+        period.PeriodFrom = dateArgument(from);
+    if (!through.empty())
+        period.PeriodThrough = dateArgument(through);
+    return period;
+}
+
+// The folder numbers of --folders in ascending order, each once; nothing for "all".
+std::optional<std::vector<int>> folderArguments(const std::string& text) {
+    if (text == "all")
+        return std::nullopt;
+    std::vector<int> numbers;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t comma = text.find(',', start);
+        const std::string part = text.substr(start, comma - start);
+        int number = 0;
+        if (!TryStrToInt(Trimmed(part), number) || number < 0)
+            throw ToolError("--folders takes all or folder numbers like 1,3,4; '" + part +
+                            "' is no folder number");
+        numbers.push_back(number);
+        if (comma == std::string::npos)
+            break;
+        start = comma + 1;
+    }
+    std::sort(numbers.begin(), numbers.end());
+    numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+    return numbers;
+}
+
+void requireFolders(Database& db, const std::vector<int>& numbers) {
+    OpenFOLDER(db);
+    for (int number : numbers)
+        if (FindFolder(db, number) == 0)
+            throw ToolError("there is no folder " + std::to_string(number) +
+                            " (plrtool folder list lists them)");
+    db.Code4Handle.closeAll();
+}
+
+std::vector<int> allFolders(Database& db) {
+    std::vector<int> numbers;
+    for (const FolderListRow& folder : ListFolders(db))
+        numbers.push_back(folder.number);
+    return numbers;
+}
+
+// The record number of the account the report is about, as the account list gives it.
+long requireAccount(Database& db, const AccountKindRow& kind, int number) {
+    kind.open(db);
+    const long recNo = FindAccount(db, kind, number);
+    db.Code4Handle.closeAll();
+    if (recNo == 0)
+        throw ToolError("there is no " + std::string(kind.name) + " account " +
+                        std::to_string(number) + " (plrtool account list --kind " +
+                        std::string(kind.code) + " lists them)");
+    return recNo;
+}
+
+} // namespace
+
+ReportTool::ReportTool(CLI::App& app, const std::string& dir) : dir_(dir) {
+    command_ = app.add_subcommand(
+        "report", "Build a report as the report commands of the program do, and write it out");
+    const std::vector<std::string> names = reportNames();
+    command_->add_option("NAME", name_, "The report: " + joined(names))
+        ->required()
+        ->check(CLI::IsMember(names));
+    command_->add_option("--from", from_,
+                         "First day of the period, as 2026-03-01 (default: the first day of "
+                         "the current month)");
+    command_->add_option("--through", through_,
+                         "Last day of the period, as 2026-03-31 (default: the last day of the "
+                         "current month)");
+    command_->add_option("--folders", folders_,
+                         "all (default) or the folder numbers to include, as 1,3,4");
+    command_->add_option("--account", account_,
+                         "The account of an account report (expense-account, income-account)");
+    command_
+        ->add_option("--format", format_,
+                     "txt (default): aligned text; asc: tab-delimited; csv; pdf")
+        ->check(CLI::IsMember({"txt", "asc", "csv", "pdf"}));
+    command_->add_option("--output", output_, "The file to write (default: standard output)");
+    command_->add_option("--lines", lines_, "Lines a page holds, its header included (default: 60)")
+        ->check(CLI::PositiveNumber);
+}
+
+int ReportTool::run(std::ostream& out, Progress& progress) const {
+    const ReportCommand& command = *FindReportCommand(name_);
+    const ExportMode mode = exportMode(format_);
+    ReportPeriod period = periodArguments(from_, through_);
+    const std::optional<std::vector<int>> folders = folderArguments(folders_);
+    if (command.account && account_.empty())
+        throw ToolError("the " + name_ + " report needs --account, the number of an " +
+                        std::string(command.account->name) + " account");
+    if (!command.account && !account_.empty())
+        throw ToolError("the " + name_ + " report is about no account; --account is for " +
+                        "the account reports");
+
+    return RunOnBooks(dir_, [&](Database& db) {
+        if (folders)
+            requireFolders(db, *folders);
+        const long accountRecNo =
+            command.account ? requireAccount(db, *command.account, AccountNumberArgument(account_))
+                            : 0;
+
+        ReportDocument doc;
+        CommandLineMessages messages(out, false);
+        bool written = false;
+        ReportRun run{
+            .db = db,
+            .doc = doc,
+            .period = period,
+            .setup = {lines_, Locale::Default(), Now()},
+            .progress = progress,
+            .messages = messages,
+            .chooseFolders = [&] { return folders ? *folders : allFolders(db); },
+            .pickAccount = [accountRecNo](const AccountKindRow&) { return accountRecNo; },
+            .showReport =
+                [&] {
+                    if (output_.empty()) {
+                        WriteReport(doc, mode, out);
+                    } else {
+                        std::string error;
+                        if (!ExportReportToFile(doc, mode, output_, error))
+                            throw ToolError("Unable to save to: " + output_ + " (" + error + ")");
+                        out << "Wrote the " << name_ << " report to " << output_ << ".\n";
+                    }
+                    written = true;
+                },
+            .SelectedFolders = {},
+        };
+        RunReportCommand(command, run);
+        if (!written)
+            messages.refuse();
+    });
+}
+
+} // namespace plr::cli

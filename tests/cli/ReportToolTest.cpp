@@ -1,0 +1,131 @@
+#include "BooksTest.h"
+#include "data/DateTime.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace plr::cli {
+namespace {
+
+// The page line carries 9 March 2026.
+const DateTime kNow = EncodeDate(2026, 3, 9) + 0.5;
+
+// A line of the chart: the account number ends in column 5, the name, blank-padded to its
+// 30 characters, starts in column 10.
+std::string accountLine(const std::string& number, const std::string& name) {
+    std::string line = std::string(5 - number.size(), ' ') + number + "     " + name;
+    line.resize(40, ' ');
+    return line + "\r\n";
+}
+
+// Expense accounts 10 and 30 deductible, 20 not; folders 1 and 2; no income accounts.
+class ReportToolTest : public BooksTest {
+  protected:
+    void SetUp() override {
+        SetClockForTesting([] { return kNow; });
+        const std::vector<std::vector<std::string>> setup = {
+            {"init"},
+            {"account", "add", "--kind", "E", "30", "Plants"},
+            {"account", "add", "--kind", "E", "20", "Meals", "--flag", "no"},
+            {"account", "add", "--kind", "E", "10", "Fuel"},
+            {"folder", "add", "Residential"},
+            {"folder", "add", "Commercial"},
+        };
+        for (const auto& args : setup) {
+            const ToolRun done = run(args);
+            ASSERT_EQ(done.code, 0) << args[0] << ": " << done.err;
+        }
+    }
+    void TearDown() override { SetClockForTesting(nullptr); }
+};
+
+const std::string kExpenseChart = "Page 1                            3/9/26\r\n"
+                                  "\r\n"
+                                  "            Expense Accounts\r\n"
+                                  "\r\n"
+                                  "Deductible Accounts\r\n"
+                                  "\r\n"
+                                  "Acnt.     Account Name\r\n" +
+                                  accountLine("10", "Fuel") + accountLine("30", "Plants") +
+                                  "\r\n"
+                                  "\r\n"
+                                  "Non-Deductible Accounts\r\n"
+                                  "\r\n"
+                                  "Acnt.     Account Name\r\n" +
+                                  accountLine("20", "Meals") + "\r\n";
+
+TEST_F(ReportToolTest, ChartOfAccountsAsAlignedText) {
+    const ToolRun chart = run({"report", "expense-chart"});
+    EXPECT_EQ(chart.code, 0) << chart.err;
+    EXPECT_EQ(chart.out, kExpenseChart);
+    EXPECT_EQ(chart.err, "");
+}
+
+TEST_F(ReportToolTest, ReportToAFileTabDelimited) {
+    const std::filesystem::path file = dir / "chart.asc";
+    const ToolRun chart = run({"report", "expense-chart", "--format", "asc", "--output",
+                               file.string(), "--folders", "2,1"});
+    EXPECT_EQ(chart.code, 0) << chart.err;
+    EXPECT_EQ(chart.out, "Wrote the expense-chart report to " + file.string() + ".\n");
+    std::ifstream in(file, std::ios::binary);
+    const std::string written{std::istreambuf_iterator<char>(in), {}};
+    EXPECT_EQ(written.substr(0, written.find("Non-Deductible")),
+              "Page 1\t3/9/26\r\n"
+              "\r\n"
+              "Expense Accounts\r\n"
+              "\r\n"
+              "Deductible Accounts\r\n"
+              "\r\n"
+              "Acnt.\tAccount Name\r\n"
+              "10\tFuel                          \r\n"
+              "30\tPlants                        \r\n"
+              "\r\n"
+              "\r\n");
+}
+
+TEST_F(ReportToolTest, ReportWithoutDataWritesNothing) {
+    const ToolRun chart = run({"report", "income-chart"});
+    EXPECT_NE(chart.code, 0);
+    EXPECT_EQ(chart.out, "");
+    EXPECT_EQ(chart.err, "plrtool: Report contains no data.\n");
+}
+
+TEST_F(ReportToolTest, RefusesWhatItCannotUse) {
+    struct Case {
+        std::vector<std::string> options;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{"--folders", "1,7"}, "there is no folder 7 (plrtool folder list lists them)"},
+        {{"--folders", "1,,2"},
+         "--folders takes all or folder numbers like 1,3,4; '' is no folder number"},
+        {{"--folders", "Residential"},
+         "--folders takes all or folder numbers like 1,3,4; 'Residential' is no folder number"},
+        {{"--from", "2026-02-30"}, "'2026-02-30' is not a date like 2026-03-31"},
+        {{"--through", "3/31/26"}, "'3/31/26' is not a date like 2026-03-31"},
+        {{"--format", "pdf"}, "the pdf format is not available yet; use txt, asc or csv"},
+        {{"--account", "10"},
+         "the expense-chart report is about no account; --account is for the account reports"},
+        {{"--output", (dir / "missing" / "chart.txt").string()},
+         "Unable to save to: " + (dir / "missing" / "chart.txt").string()},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"report", "expense-chart"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        SCOPED_TRACE(c.options[0] + " " + c.options[1]);
+        const ToolRun refused = run(args);
+        EXPECT_NE(refused.code, 0);
+        EXPECT_EQ(refused.out, "");
+        EXPECT_EQ(refused.err.rfind("plrtool: " + c.message, 0), 0u) << refused.err;
+    }
+}
+
+TEST_F(ReportToolTest, RefusesAnUnknownReport) {
+    const ToolRun refused = run({"report", "expense-charts"});
+    EXPECT_NE(refused.code, 0);
+    EXPECT_NE(refused.err.find("expense-charts not in {"), std::string::npos) << refused.err;
+}
+
+} // namespace
+} // namespace plr::cli
