@@ -193,8 +193,7 @@ void GeneralLedgerReport(ReportRun& run) {
 
     doc.SetAttribute("U");
     AddTotalsRow(run, "Fiscal YTD Totals", totals, balance);
-    if (run.SelectedFolders->size() > 1)
-        AddIncludedFolders(run);
+    AddIncludedFolders(run);
     run.showReport();
     doc.FreeReport();
 }

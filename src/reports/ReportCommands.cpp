@@ -1,6 +1,8 @@
 #include "reports/ReportCommands.h"
 
 #include "reports/ChartOfAccounts.h"
+#include "reports/Ledger.h"
+#include "reports/Summary.h"
 
 namespace plr {
 
@@ -15,6 +17,9 @@ const ReportCommand kReportCommands[] = {
      {OpenACCI},
      nullptr,
      [](ReportRun& run) { ChartOfAccountsReport(run, IncomeAccounts); }},
+    {"expense-summary", {OpenFOLDER, OpenEXP5, OpenACC}, nullptr, ExpenseSummaryReport},
+    {"income-summary", {OpenFOLDER, OpenINC5, OpenACCI}, nullptr, IncomeSummaryReport},
+    {"general-ledger", {OpenFOLDER, OpenEXP5, OpenINC5}, nullptr, GeneralLedgerReport},
 };
 
 } // namespace

@@ -212,8 +212,7 @@ void SummaryReport(ReportRun& run, const SummaryKind& kind) {
         doc.SetAttribute("U");
         doc.NewLine();
         AddSummaryRow(run, "", "GRAND TOTAL", grand);
-        if (run.SelectedFolders->size() > 1)
-            AddIncludedFolders(run);
+        AddIncludedFolders(run);
     });
 }
 

@@ -1,7 +1,6 @@
 #include "SummaryLedgerFixture.h"
 
 #include "data/Convert.h"
-#include "reports/Ledger.h"
 
 #include <gtest/gtest.h>
 
@@ -19,8 +18,8 @@ class LedgerReportTest : public PeriodReportTest {
     // March 1997 has income and expenses of earlier years, of the fiscal year before the
     // period, in it, and after it.
     void AddLedgerFixture() {
-        AddFolders({{1, "Main Office"}, {2, "Rental"}, {3, "Side Job"}});
-        chosenFolders = std::vector<int>{1, 2};
+        AddFolders(dir.path(), {{1, "Main Office"}, {2, "Rental"}, {3, "Side Job"}});
+        chooserAnswer = std::vector<int>{1, 2};
         AddPostings("INC5", {
                                 {"19960115", 10, 1, "Old sale", "1000.00"},
                                 {"19960630", 10, 1, "June sale", "200.00"},
@@ -48,7 +47,7 @@ class LedgerReportTest : public PeriodReportTest {
 
     // One folder, a fiscal year from 1 January and nothing before it.
     void AddNewYearFixture() {
-        AddFolders({{1, "Main Office"}});
+        AddFolders(dir.path(), {{1, "Main Office"}});
         AddPostings("INC5", {{"19970101", 10, 1, "New Year sale", "100.00"},
                              {"19970201", 10, 1, "Later", "5.00"}});
         AddPostings("EXP5", {{"19970102", 100, 1, "Supplies", "30.00"}});
@@ -61,9 +60,9 @@ class LedgerReportTest : public PeriodReportTest {
 TEST_F(LedgerReportTest, ListsThePeriodAfterTheOpeningTotalsWithARunningBalance) {
     AddLedgerFixture();
     SetPeriod(EncodeDate(1997, 3, 1), EncodeDate(1997, 3, 31));
-    Run(GeneralLedgerReport);
+    Run("general-ledger");
     const Lines expected = {
-        "Page 1                                                            7/10/26",
+        "Page 1                                                             3/9/26",
         "",
         "                             General Ledger <B>",
         "                       for 3/1/97 through 3/31/97 <B>",
@@ -93,9 +92,9 @@ TEST_F(LedgerReportTest, ListsThePeriodAfterTheOpeningTotalsWithARunningBalance)
 TEST_F(LedgerReportTest, AReversedPeriodGivesTheOpeningAndClosingRowsOnly) {
     AddLedgerFixture();
     SetPeriod(EncodeDate(1997, 3, 31), EncodeDate(1997, 3, 1));
-    Run(GeneralLedgerReport);
+    Run("general-ledger");
     const Lines expected = {
-        "Page 1                                                            7/10/26",
+        "Page 1                                                             3/9/26",
         "",
         "                             General Ledger <B>",
         "                       for 3/31/97 through 3/1/97 <B>",
@@ -116,9 +115,9 @@ TEST_F(LedgerReportTest, AReversedPeriodGivesTheOpeningAndClosingRowsOnly) {
 
 TEST_F(LedgerReportTest, NothingBeforeAPeriodFromTheFiscalStartLeavesTheOpeningRowsEmpty) {
     AddNewYearFixture();
-    Run(GeneralLedgerReport);
+    Run("general-ledger");
     const Lines expected = {
-        "Page 1                                                            7/10/26",
+        "Page 1                                                             3/9/26",
         "",
         "                       Main Office General Ledger <B>",
         "                       for 1/1/97 through 1/31/97 <B>",
@@ -159,7 +158,7 @@ TEST_F(LedgerReportTest, CellsAndCsvRows) {
         EXPECT_EQ(doc.CsvColumns[4].heading, "Balance");
         EXPECT_EQ(doc.CsvColumns[4].type, CsvColumn::Type::Amount);
     };
-    Run(GeneralLedgerReport);
+    Run("general-ledger");
     EXPECT_EQ(dataRows,
               (Lines{"- L10Prior Year Totals", "- L10Fiscal YTD Totals",
                      "19970101 L10New Year sale                 ",
@@ -169,21 +168,21 @@ TEST_F(LedgerReportTest, CellsAndCsvRows) {
 
 // The deleted expense is not in the date tag but is in the record count.
 TEST_F(LedgerReportTest, ProgressCountsEveryRecordOfBothTables) {
-    AddFolders({{1, "Main Office"}});
+    AddFolders(dir.path(), {{1, "Main Office"}});
     AddPostings("INC5", {{"19970305", 10, 1, "A", "1.00"}});
     AddPostings("EXP5",
                 {{"19970306", 100, 1, "B", "2.00"}, {"19970307", 100, 1, "C", "3.00", true}});
     SetPeriod(EncodeDate(1997, 3, 1), EncodeDate(1997, 3, 31));
-    Run(GeneralLedgerReport);
+    Run("general-ledger");
     EXPECT_EQ(progress.steps, (Lines{"show Building Report", "33", "66", "hide "}));
     EXPECT_EQ(lines.size(), 13u);
 }
 
 TEST_F(LedgerReportTest, CancelledFolderChoiceBuildsNothing) {
     AddLedgerFixture();
-    chosenFolders.reset();
-    Run(GeneralLedgerReport);
-    EXPECT_EQ(showCount, 0);
+    chooserAnswer.reset();
+    Run("general-ledger");
+    EXPECT_FALSE(shown);
     EXPECT_TRUE(messages.shown.empty());
     EXPECT_TRUE(progress.steps.empty());
 }

@@ -1,12 +1,11 @@
 #include "SummaryLedgerFixture.h"
 
 #include "reports/Export.h"
+#include "reports/ReportCommands.h"
 
 namespace plr::test {
 
 namespace {
-
-const DateTime kToday = EncodeDate(2026, 7, 10);
 
 std::string MarkedLine(const ReportDocument& doc, int row) {
     if (doc.Cell(0, row) == ReportDocument::kEject)
@@ -20,29 +19,13 @@ std::string MarkedLine(const ReportDocument& doc, int row) {
 } // namespace
 
 void PeriodReportTest::SetUp() {
-    SetClockForTesting([] { return kToday + 0.5; });
-    CreateDataFiles(dir_.path());
+    ReportRunFixture::SetUp();
+    // Stored dates of the 1990s stay inside the century window.
+    SetClockForTesting([] { return kToday; });
 }
 
 void PeriodReportTest::TearDown() {
     SetClockForTesting(nullptr);
-}
-
-void PeriodReportTest::AddFolders(const std::vector<FolderEntry>& folders) {
-    std::vector<TestRecord> records;
-    for (const FolderEntry& f : folders)
-        records.push_back({{{"FolNo", std::to_string(f.number)}, {"FolName", f.name}}});
-    AppendRecords(dir_.path(), "FOLDER", records);
-}
-
-void PeriodReportTest::AddAccounts(std::string_view table,
-                                   const std::vector<AccountEntry>& accounts) {
-    std::vector<TestRecord> records;
-    for (const AccountEntry& a : accounts)
-        records.push_back({{{"AccNo", std::to_string(a.number)},
-                            {"AcDesc", a.name},
-                            {"AcDed", a.flag ? "T" : "F"}}});
-    AppendRecords(dir_.path(), table, records);
 }
 
 void PeriodReportTest::AddPostings(std::string_view table, const std::vector<Posting>& postings) {
@@ -55,37 +38,24 @@ void PeriodReportTest::AddPostings(std::string_view table, const std::vector<Pos
                             {income ? "IncDesc" : "PayTo", p.text},
                             {income ? "IncAmt" : "Amount", p.amount}},
                            p.deleted});
-    AppendRecords(dir_.path(), table, records);
+    AppendRecords(dir.path(), table, records);
 }
 
-void PeriodReportTest::Run(void (*report)(ReportRun&)) {
-    Database db(dir_.path());
-    for (auto open : {OpenFOLDER, OpenACC, OpenACCI, OpenEXP5, OpenINC5})
-        open(db);
+void PeriodReportTest::Run(std::string_view command) {
+    const ReportCommand* report = FindReportCommand(command);
+    ASSERT_NE(report, nullptr) << command;
     db.SetupBuf.FyMonth = fyMonth;
     db.SetupBuf.FyDay = fyDay;
-    ReportDocument doc;
-    ReportSetup setup{linesPerPage, Locale::Default(), kToday};
-    const auto showReport = [&] {
-        ++showCount;
+    run.setup.linesPerPage = linesPerPage;
+    run.showReport = [this] {
+        shown = DocumentCells(doc);
         for (int row = 0; row <= doc.LastRow; ++row)
             lines.push_back(MarkedLine(doc, row));
         if (inspect)
             inspect(doc);
     };
-    ReportRun run{db,
-                  doc,
-                  period,
-                  setup,
-                  progress,
-                  messages,
-                  [this] { return chosenFolders; },
-                  nullptr,
-                  showReport,
-                  std::nullopt};
-    report(run);
+    RunReportCommand(*report, run);
     subheadingAfterRun = doc.Subheading;
-    db.Code4Handle.closeAll();
 }
 
 } // namespace plr::test

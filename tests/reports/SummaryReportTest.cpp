@@ -56,13 +56,14 @@ class SummaryReportTest : public PeriodReportTest {
     // 1 January. Account 250 sums to zero in both ranges (0.10 + 0.20 - 0.30 would not be
     // zero in binary), 400 has nothing, 999 is no account.
     void AddExpenseFixture() {
-        AddFolders({{1, "Main Office"}, {2, "Rental"}, {3, "Side Job"}});
-        chosenFolders = std::vector<int>{1, 2};
-        AddAccounts("ACC", {{300, "Meals", false},
-                            {100, "Advertising", true},
-                            {400, "Clothing", false},
-                            {250, "Postage", true},
-                            {200, "Office Supplies", true}});
+        AddFolders(dir.path(), {{1, "Main Office"}, {2, "Rental"}, {3, "Side Job"}});
+        chooserAnswer = std::vector<int>{1, 2};
+        AddAccounts(dir.path(), "ACC",
+                    {{300, "Meals", false},
+                     {100, "Advertising", true},
+                     {400, "Clothing", false},
+                     {250, "Postage", true},
+                     {200, "Office Supplies", true}});
         AddPostings("EXP5", {
                                 {"19970305", 100, 1, "Daily News", "1200.00"},
                                 {"19970320", 100, 2, "Radio", "34.50"},
@@ -89,9 +90,9 @@ class SummaryReportTest : public PeriodReportTest {
 
 TEST_F(SummaryReportTest, ExpenseSummaryTotalsPeriodPriorAndYearToDatePerSection) {
     AddExpenseFixture();
-    Run(ExpenseSummaryReport);
+    Run("expense-summary");
     const Lines expected = {
-        "Page 1                                                               7/10/26",
+        "Page 1                                                                3/9/26",
         "",
         "                           Expense Summary Report <B>",
         "                         for 3/1/97 through 3/31/97 <B>",
@@ -140,7 +141,7 @@ TEST_F(SummaryReportTest, CellsAndCsvRowsOfTheExpenseSummary) {
         for (const CsvColumn& column : doc.CsvColumns)
             csvHeadings.push_back(column.heading + " " + std::to_string(column.column));
     };
-    Run(ExpenseSummaryReport);
+    Run("expense-summary");
     EXPECT_EQ(dataRowNames,
               (Lines{"L07Advertising                   ", "L07Office Supplies               ",
                      "L07Total Deductible Expenses", "L07Meals                         ",
@@ -155,8 +156,9 @@ TEST_F(SummaryReportTest, CellsAndCsvRowsOfTheExpenseSummary) {
 // before counts nowhere. The one folder names the report; the second section has
 // nothing but still gets its header and a total of zeros.
 TEST_F(SummaryReportTest, IncomeSummaryWithOnlyTaxableAmountsFromTheFiscalStart) {
-    AddFolders({{1, "Main Office"}});
-    AddAccounts("ACCI", {{10, "Sales", true}, {20, "Interest", true}, {30, "Gifts", false}});
+    AddFolders(dir.path(), {{1, "Main Office"}});
+    AddAccounts(dir.path(), "ACCI",
+                {{10, "Sales", true}, {20, "Interest", true}, {30, "Gifts", false}});
     AddPostings("INC5", {
                             {"19960701", 10, 1, "Opening sale", "250.00"},
                             {"19960731", 10, 1, "Big sale", "1000.00"},
@@ -167,9 +169,9 @@ TEST_F(SummaryReportTest, IncomeSummaryWithOnlyTaxableAmountsFromTheFiscalStart)
     fyMonth = 7;
     fyDay = 1;
     SetPeriod(EncodeDate(1996, 7, 1), EncodeDate(1996, 7, 31));
-    Run(IncomeSummaryReport);
+    Run("income-summary");
     const Lines expected = {
-        "Page 1                                                               7/10/26",
+        "Page 1                                                                3/9/26",
         "",
         "                      Main Office Income Summary Report <B>",
         "                         for 7/1/96 through 7/31/96 <B>",
@@ -198,8 +200,8 @@ TEST_F(SummaryReportTest, IncomeSummaryWithOnlyTaxableAmountsFromTheFiscalStart)
 // 14 March 1997. Only a non-deductible account has amounts, so the report begins with the
 // second section.
 TEST_F(SummaryReportTest, ExpenseSummaryWithOnlyNonDeductibleAmountsInAJulyFiscalYear) {
-    AddFolders({{1, "Main Office"}});
-    AddAccounts("ACC", {{500, "Licences", true}, {600, "Entertainment", false}});
+    AddFolders(dir.path(), {{1, "Main Office"}});
+    AddAccounts(dir.path(), "ACC", {{500, "Licences", true}, {600, "Entertainment", false}});
     AddPostings("EXP5", {
                             {"19960630", 500, 1, "Last fiscal year", "10.00"},
                             {"19960630", 600, 1, "Day before the year", "1.00"},
@@ -212,9 +214,9 @@ TEST_F(SummaryReportTest, ExpenseSummaryWithOnlyNonDeductibleAmountsInAJulyFisca
     fyMonth = 7;
     fyDay = 1;
     SetPeriod(EncodeDate(1997, 3, 15), EncodeDate(1997, 4, 14));
-    Run(ExpenseSummaryReport);
+    Run("expense-summary");
     const Lines expected = {
-        "Page 1                                                               7/10/26",
+        "Page 1                                                                3/9/26",
         "",
         "                     Main Office Expense Summary Report <B>",
         "                         for 3/15/97 through 4/14/97 <B>",
@@ -235,12 +237,13 @@ TEST_F(SummaryReportTest, ExpenseSummaryWithOnlyNonDeductibleAmountsInAJulyFisca
 // not fit under the first; the grand total's blank line fills page 3, so the total goes
 // to a page whose subheading is already empty.
 TEST_F(SummaryReportTest, PageBreaksRepeatTheHeaderWithTheSectionsSubheading) {
-    AddFolders({{1, "Main Office"}});
-    AddAccounts("ACC", {{1, "One", true},
-                        {2, "Two", true},
-                        {3, "Three", true},
-                        {4, "Four", true},
-                        {5, "Five", false}});
+    AddFolders(dir.path(), {{1, "Main Office"}});
+    AddAccounts(dir.path(), "ACC",
+                {{1, "One", true},
+                 {2, "Two", true},
+                 {3, "Three", true},
+                 {4, "Four", true},
+                 {5, "Five", false}});
     AddPostings("EXP5", {
                             {"19970301", 1, 1, "", "1.00"},
                             {"19970302", 2, 1, "", "2.00"},
@@ -250,9 +253,9 @@ TEST_F(SummaryReportTest, PageBreaksRepeatTheHeaderWithTheSectionsSubheading) {
                         });
     SetPeriod(EncodeDate(1997, 3, 1), EncodeDate(1997, 3, 31));
     linesPerPage = 12;
-    Run(ExpenseSummaryReport);
+    Run("expense-summary");
     const Lines expected = {
-        "Page 1                                                               7/10/26",
+        "Page 1                                                                3/9/26",
         "",
         "                     Main Office Expense Summary Report <B>",
         "                         for 3/1/97 through 3/31/97 <B>",
@@ -265,7 +268,7 @@ TEST_F(SummaryReportTest, PageBreaksRepeatTheHeaderWithTheSectionsSubheading) {
         "    2  Two                                    2.00         0.00         2.00",
         "    3  Three                                  3.00         0.00         3.00 <U>",
         "<EJECT>",
-        "Page 2                                                               7/10/26",
+        "Page 2                                                                3/9/26",
         "",
         "                     Main Office Expense Summary Report <B>",
         "                         for 3/1/97 through 3/31/97 <B>",
@@ -277,7 +280,7 @@ TEST_F(SummaryReportTest, PageBreaksRepeatTheHeaderWithTheSectionsSubheading) {
         "    4  Four                                   4.00         0.00         4.00 <U>",
         "       Total Deductible Expenses             10.00         0.00        10.00 <U>",
         "<EJECT>",
-        "Page 3                                                               7/10/26",
+        "Page 3                                                                3/9/26",
         "",
         "                     Main Office Expense Summary Report <B>",
         "                         for 3/1/97 through 3/31/97 <B>",
@@ -290,7 +293,7 @@ TEST_F(SummaryReportTest, PageBreaksRepeatTheHeaderWithTheSectionsSubheading) {
         "       Total Non-Deductible Expenses          5.00         0.00         5.00 <U>",
         "<U>",
         "<EJECT>",
-        "Page 4                                                               7/10/26",
+        "Page 4                                                                3/9/26",
         "",
         "                     Main Office Expense Summary Report <B>",
         "                         for 3/1/97 through 3/31/97 <B>",
@@ -307,13 +310,13 @@ TEST_F(SummaryReportTest, PageBreaksRepeatTheHeaderWithTheSectionsSubheading) {
 // Amounts only outside the period and the fiscal year: no window, the message instead.
 // Progress counts both passes over the two accounts.
 TEST_F(SummaryReportTest, NoAmountsGiveTheNoDataMessage) {
-    AddFolders({{1, "Main Office"}});
-    AddAccounts("ACCI", {{10, "Sales", true}, {20, "Gifts", false}});
+    AddFolders(dir.path(), {{1, "Main Office"}});
+    AddAccounts(dir.path(), "ACCI", {{10, "Sales", true}, {20, "Gifts", false}});
     AddPostings("INC5",
                 {{"19961231", 10, 1, "Last year", "5.00"}, {"19970401", 20, 1, "After", "6.00"}});
     SetPeriod(EncodeDate(1997, 3, 1), EncodeDate(1997, 3, 31));
-    Run(IncomeSummaryReport);
-    EXPECT_EQ(showCount, 0);
+    Run("income-summary");
+    EXPECT_FALSE(shown);
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_EQ(messages.shown[0].type, MsgType::Information);
     EXPECT_EQ(messages.shown[0].text, "Report contains no data.");
@@ -323,10 +326,10 @@ TEST_F(SummaryReportTest, NoAmountsGiveTheNoDataMessage) {
 
 TEST_F(SummaryReportTest, CancelledFolderChoiceBuildsNothing) {
     AddExpenseFixture();
-    chosenFolders.reset();
-    for (auto report : {ExpenseSummaryReport, IncomeSummaryReport}) {
+    chooserAnswer.reset();
+    for (const char* report : {"expense-summary", "income-summary"}) {
         Run(report);
-        EXPECT_EQ(showCount, 0);
+        EXPECT_FALSE(shown);
         EXPECT_TRUE(messages.shown.empty());
         EXPECT_TRUE(progress.steps.empty());
     }
