@@ -27,8 +27,13 @@ GUI_PACKAGES=(
     qt6-base-dev fonts-dejavu-core xvfb xauth
 )
 
+# pdfinfo, pdftotext and pdftoppm read back the PDF files reports are saved as, in tests.
+PDF_PACKAGES=(
+    poppler-utils
+)
+
 REQUIRED=("${BUILD_PACKAGES[@]}" "${INTEROP_PACKAGES[@]}" "${FUZZ_PACKAGES[@]}"
-          "${GUI_PACKAGES[@]}")
+          "${GUI_PACKAGES[@]}" "${PDF_PACKAGES[@]}")
 
 is_installed() {
     [[ "$(dpkg-query -W -f='${db:Status-Status}' "$1" 2>/dev/null)" == installed ]]

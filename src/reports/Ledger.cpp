@@ -1,11 +1,11 @@
 #include "reports/Ledger.h"
 
 #include "data/Convert.h"
-#include "reports/BuildProgress.h"
 #include "reports/FieldReaders.h"
-#include "reports/ReportAmounts.h"
 #include "reports/Summary.h"
+#include "reports/TransactionRecords.h"
 
+#include <cstdint>
 #include <string>
 
 namespace plr {
@@ -14,8 +14,8 @@ namespace {
 
 // Credit and debit, in cents.
 struct LedgerSums {
-    long long credit = 0;
-    long long debit = 0;
+    std::int64_t credit = 0;
+    std::int64_t debit = 0;
 
     LedgerSums& operator+=(const LedgerSums& other) {
         credit += other.credit;
@@ -26,24 +26,19 @@ struct LedgerSums {
 
 // One of the two tables the ledger merges: income gives credits, expenses debits.
 struct LedgerSide {
-    xbase::Data4* data;
+    TransactionView view;
     xbase::Tag4* dateTag;
-    xbase::Field4* date;
-    xbase::Field4* folder;
-    xbase::Field4* amount;
     xbase::Field4* description;
-    long long LedgerSums::*column;
+    std::int64_t LedgerSums::*column;
     int balanceSign;
 };
 
 LedgerSide IncomeSide(Database& db) {
-    const IncomeTable& t = db.INC5;
-    return {t.data, t.IncDateTag, t.IncDate, t.FolNo, t.IncAmt, t.IncDesc, &LedgerSums::credit, 1};
+    return {IncomeView(db), db.INC5.IncDateTag, db.INC5.IncDesc, &LedgerSums::credit, 1};
 }
 
 LedgerSide ExpenseSide(Database& db) {
-    const ExpenseTable& t = db.EXP5;
-    return {t.data, t.EDate, t.ExpDate, t.FolNo, t.Amount, t.PayTo, &LedgerSums::debit, -1};
+    return {ExpenseView(db), db.EXP5.EDate, db.EXP5.PayTo, &LedgerSums::debit, -1};
 }
 
 // A side's walk in date order: where it stands and the date of its next record, which is
@@ -51,11 +46,11 @@ LedgerSide ExpenseSide(Database& db) {
 // straight from the record: loading whole records would cost more than the merge.
 class LedgerWalk {
   public:
-    LedgerWalk(ReportRun& run, const LedgerSide& side, BuildProgress& progress)
-        : run_(run), side_(side), progress_(progress), date_(*side.date),
-          selected_(run, *side.folder) {
-        side_.data->select(side_.dateTag);
-        rc_ = side_.data->top();
+    LedgerWalk(ReportRun& run, const LedgerSide& side, BuildingReportProgress& progress)
+        : run_(run), side_(side), t_(side_.view), progress_(progress), date_(*t_.date),
+          selected_(run, *t_.folder) {
+        t_.data->select(side_.dateTag);
+        rc_ = t_.data->top();
     }
 
     DateTime next() const { return next_; }
@@ -65,11 +60,12 @@ class LedgerWalk {
     // fiscal, then moves past the records of folders not selected.
     void SumBeforePeriod(std::string_view periodFromDTOS, DateTime fiscalStart, LedgerSums& prior,
                          LedgerSums& fiscal) {
-        while (!AtEnd() && side_.date->view() < periodFromDTOS) {
+        while (!AtEnd() && t_.date->view() < periodFromDTOS) {
             const DateTime date = date_();
+            last_.Note(t_);
             if (selected_()) {
                 LedgerSums& sums = date >= fiscalStart ? fiscal : prior;
-                sums.*side_.column += AmountCents(*side_.amount);
+                sums.*side_.column += Cents(t_.amount->asDouble());
             }
             Skip();
         }
@@ -79,23 +75,29 @@ class LedgerWalk {
     }
 
     // Lists the current record when its folder is selected, and moves on.
-    void AddTransaction(LedgerSums& totals, long long& balance);
+    void AddTransaction(LedgerSums& totals, std::int64_t& balance);
+
+    // The record buffer holds the last record summed or listed, as loading each would leave
+    // it.
+    void LeaveInBuffer() { last_.LeaveInBuffer(run_.db, t_); }
 
   private:
     bool AtEnd() const { return rc_ == xbase::r4eof; }
 
     void Skip() {
-        rc_ = side_.data->skip(1);
-        progress_.Step();
+        rc_ = t_.data->skip(1);
+        progress_.Advance(1);
     }
 
     DateTime NextDate() { return AtEnd() ? run_.period.PeriodThrough + 1 : date_(); }
 
     ReportRun& run_;
     LedgerSide side_;
-    BuildProgress& progress_;
+    const TransactionView& t_;
+    BuildingReportProgress& progress_;
     DateReader date_;
     SelectedFolderTest selected_;
+    LastRecordRead last_;
     int rc_;
     DateTime next_ = 0;
 };
@@ -118,7 +120,7 @@ void StartLedgerDocument(ReportRun& run) {
 
 // A credit or debit of zero leaves its cell empty; the balance is always written.
 void AddLedgerRow(ReportRun& run, std::string_view date, std::string_view description,
-                  const LedgerSums& amounts, long long balance) {
+                  const LedgerSums& amounts, std::int64_t balance) {
     ReportDocument& doc = run.doc;
     const Locale& locale = doc.locale();
     doc.CheckPage(doc.PageLine + 1, true);
@@ -134,22 +136,22 @@ void AddLedgerRow(ReportRun& run, std::string_view date, std::string_view descri
 
 // The opening and closing rows carry sums, not a transaction: they have no date.
 void AddTotalsRow(ReportRun& run, std::string_view label, const LedgerSums& sums,
-                  long long balance) {
+                  std::int64_t balance) {
     AddLedgerRow(run, "", label, sums, balance);
     run.doc.MarkDataRow();
 }
 
-void LedgerWalk::AddTransaction(LedgerSums& totals, long long& balance) {
+void LedgerWalk::AddTransaction(LedgerSums& totals, std::int64_t& balance) {
     const DateTime date = date_();
+    last_.Note(t_);
     if (selected_()) {
         LedgerSums amounts;
-        amounts.*side_.column = AmountCents(*side_.amount);
+        amounts.*side_.column = Cents(t_.amount->asDouble());
         totals += amounts;
         balance += side_.balanceSign * (amounts.*side_.column);
-        ReportDocument& doc = run_.doc;
-        AddLedgerRow(run_, FormatDate(date, doc.RowDateFormat, doc.locale()),
-                     side_.description->view(), amounts, balance);
-        doc.MarkDataRow(date);
+        AddLedgerRow(run_, RowDateText(run_.doc, date), side_.description->view(), amounts,
+                     balance);
+        run_.doc.MarkDataRow(date);
     }
     Skip();
     next_ = NextDate();
@@ -166,30 +168,36 @@ void GeneralLedgerReport(ReportRun& run) {
     StartLedgerDocument(run);
     ReportDocument& doc = run.doc;
 
-    BuildProgress progress(run.progress, db.INC5.data->recCount() + db.EXP5.data->recCount());
-    const std::string periodFromDTOS = DateToDTOS(period.PeriodFrom);
-    LedgerSums prior;
-    LedgerSums fiscal;
-    LedgerWalk income(run, IncomeSide(db), progress);
-    income.SumBeforePeriod(periodFromDTOS, fiscalStart, prior, fiscal);
-    LedgerWalk expenses(run, ExpenseSide(db), progress);
-    expenses.SumBeforePeriod(periodFromDTOS, fiscalStart, prior, fiscal);
+    LedgerSums totals;
+    std::int64_t balance = 0;
+    {
+        BuildingReportProgress progress(run.progress,
+                                        db.INC5.data->recCount() + db.EXP5.data->recCount());
+        const std::string periodFromDTOS = DateToDTOS(period.PeriodFrom);
+        LedgerSums prior;
+        LedgerSums fiscal;
+        LedgerWalk income(run, IncomeSide(db), progress);
+        income.SumBeforePeriod(periodFromDTOS, fiscalStart, prior, fiscal);
+        LedgerWalk expenses(run, ExpenseSide(db), progress);
+        expenses.SumBeforePeriod(periodFromDTOS, fiscalStart, prior, fiscal);
 
-    long long balance = prior.credit - prior.debit;
-    AddTotalsRow(run, "Prior Year Totals", prior, balance);
-    balance += fiscal.credit - fiscal.debit;
-    AddTotalsRow(run, "Fiscal YTD Totals", fiscal, balance);
-    doc.SetAttribute("U");
+        balance = prior.credit - prior.debit;
+        AddTotalsRow(run, "Prior Year Totals", prior, balance);
+        balance += fiscal.credit - fiscal.debit;
+        AddTotalsRow(run, "Fiscal YTD Totals", fiscal, balance);
+        doc.SetAttribute("U");
 
-    // From here on the totals since the first record.
-    LedgerSums totals = fiscal;
-    totals += prior;
-    // On one date income comes before expenses.
-    while (expenses.next() <= period.PeriodThrough || income.next() <= period.PeriodThrough) {
-        LedgerWalk& first = income.next() > expenses.next() ? expenses : income;
-        first.AddTransaction(totals, balance);
+        // From here on the totals since the first record.
+        totals = fiscal;
+        totals += prior;
+        // On one date income comes before expenses.
+        while (expenses.next() <= period.PeriodThrough || income.next() <= period.PeriodThrough) {
+            LedgerWalk& first = income.next() > expenses.next() ? expenses : income;
+            first.AddTransaction(totals, balance);
+        }
+        income.LeaveInBuffer();
+        expenses.LeaveInBuffer();
     }
-    progress.Hide();
 
     doc.SetAttribute("U");
     AddTotalsRow(run, "Fiscal YTD Totals", totals, balance);

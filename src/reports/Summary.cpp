@@ -2,33 +2,24 @@
 
 #include "data/Convert.h"
 #include "ledger/AccountKind.h"
-#include "reports/BuildProgress.h"
 #include "reports/FieldReaders.h"
-#include "reports/ReportAmounts.h"
+#include "reports/TransactionRecords.h"
 
 #include <array>
+#include <cstdint>
 #include <string>
 
 namespace plr {
 
 namespace {
 
-// What the summary reads of a transaction table: the fields, and the tag that orders the
-// records by account, then date.
-struct SummaryTransactions {
-    xbase::Data4* data;
-    xbase::Tag4* accountTag;
-    xbase::Field4* account;
-    xbase::Field4* folder;
-    xbase::Field4* date;
-    xbase::Field4* amount;
-};
-
 // Everything in which the expense and the income summary differ.
 struct SummaryKind {
     std::string_view reportName;
     const AccountKindRow& accounts;
-    SummaryTransactions (*transactions)(Database&);
+    TransactionView (*transactions)(Database&);
+    // The tag that orders the transactions by account, then date.
+    xbase::Tag4* (*accountTag)(Database&);
     // The first section holds the accounts whose AcDed flag is true, the second the others.
     std::array<std::string_view, 2> subheadings;
 };
@@ -36,22 +27,16 @@ struct SummaryKind {
 const SummaryKind ExpenseSummary{
     .reportName = "Expense Summary Report",
     .accounts = ExpenseAccounts,
-    .transactions =
-        [](Database& db) {
-            const ExpenseTable& t = db.EXP5;
-            return SummaryTransactions{t.data, t.EAcc, t.AccNo, t.FolNo, t.ExpDate, t.Amount};
-        },
+    .transactions = ExpenseView,
+    .accountTag = [](Database& db) { return db.EXP5.EAcc; },
     .subheadings = {"Deductible Expenses", "Non-Deductible Expenses"},
 };
 
 const SummaryKind IncomeSummary{
     .reportName = "Income Summary Report",
     .accounts = IncomeAccounts,
-    .transactions =
-        [](Database& db) {
-            const IncomeTable& t = db.INC5;
-            return SummaryTransactions{t.data, t.IncAccTag, t.IncAcc, t.FolNo, t.IncDate, t.IncAmt};
-        },
+    .transactions = IncomeView,
+    .accountTag = [](Database& db) { return db.INC5.IncAccTag; },
     .subheadings = {"Taxable Income", "Non-Taxable Income"},
 };
 
@@ -66,8 +51,8 @@ struct SummaryRange {
 
 // Period and prior totals, in cents.
 struct Totals {
-    long long period = 0;
-    long long prior = 0;
+    std::int64_t period = 0;
+    std::int64_t prior = 0;
 
     bool IsZero() const { return period == 0 && prior == 0; }
     Totals& operator+=(const Totals& other) {
@@ -121,7 +106,7 @@ void AddTotalRow(ReportRun& run, std::string_view name, const Totals& totals) {
 // record: loading the whole record would cost more than the sums.
 class AccountSums {
   public:
-    AccountSums(ReportRun& run, const SummaryTransactions& transactions, const SummaryRange& range)
+    AccountSums(ReportRun& run, const TransactionView& transactions, const SummaryRange& range)
         : run_(run), t_(transactions), range_(range), date_(*t_.date), selected_(run, *t_.folder) {}
 
     Totals operator()(int accNo) {
@@ -130,29 +115,34 @@ class AccountSums {
         db.Rc = t_.data->seek(KeyText(PadLeft(accNo, 4) + DateToDTOS(range_.fiscalStart)));
         while (db.Rc != xbase::r4eof && t_.account->asInt() == accNo) {
             const DateTime date = date_();
+            last_.Note(t_);
             if (selected_()) {
                 if (date < range_.periodFrom && date >= range_.fiscalStart)
-                    totals.prior += AmountCents(*t_.amount);
+                    totals.prior += Cents(t_.amount->asDouble());
                 else if (range_.periodFrom <= date && date <= range_.periodThrough)
-                    totals.period += AmountCents(*t_.amount);
+                    totals.period += Cents(t_.amount->asDouble());
             }
             db.Rc = t_.data->skip(1);
         }
         return totals;
     }
 
+    // The record buffer holds the last transaction read, as loading each would leave it.
+    void LeaveInBuffer() { last_.LeaveInBuffer(run_.db, t_); }
+
   private:
     ReportRun& run_;
-    SummaryTransactions t_;
+    TransactionView t_;
     SummaryRange range_;
     DateReader date_;
     SelectedFolderTest selected_;
+    LastRecordRead last_;
 };
 
 // One pass over all accounts in number order, adding a row for each account of the
 // section that has a period or prior total. Accounts of the other section cost no seek.
 Totals AddSection(ReportRun& run, const SummaryKind& kind, bool sectionFlag, AccountSums& sums,
-                  BuildProgress& progress) {
+                  BuildingReportProgress& progress) {
     Database& db = run.db;
     const AccountTable& accounts = kind.accounts.table(db);
     const AccountRecord& account = kind.accounts.record(db);
@@ -166,7 +156,7 @@ Totals AddSection(ReportRun& run, const SummaryKind& kind, bool sectionFlag, Acc
             AddSummaryRow(run, std::to_string(account.AccNo), account.AcDesc, totals);
         section += totals;
         db.Rc = accounts.data->skip(1);
-        progress.Step();
+        progress.Advance(1);
     }
     if (run.doc.LastRow >= 0)
         AddTotalRow(run, "Total " + run.doc.Subheading, section);
@@ -194,19 +184,20 @@ void SummaryReport(ReportRun& run, const SummaryKind& kind) {
     StartSummaryDocument(run, kind);
     ReportDocument& doc = run.doc;
     doc.Subheading = kind.subheadings[0];
-    const SummaryTransactions transactions = kind.transactions(db);
-    transactions.data->select(transactions.accountTag);
+    kind.transactions(db).data->select(kind.accountTag(db));
 
-    AccountSums sums(run, transactions, range);
-    BuildProgress progress(run.progress, kind.accounts.table(db).data->recCount() * 2);
+    AccountSums sums(run, kind.transactions(db), range);
     Totals grand;
-    for (std::size_t pass = 0; pass < kind.subheadings.size(); ++pass) {
-        if (pass > 0)
-            StartSecondSection(run, kind.subheadings[pass]);
-        grand += AddSection(run, kind, kSectionFlags[pass], sums, progress);
+    {
+        BuildingReportProgress progress(run.progress, kind.accounts.table(db).data->recCount() * 2);
+        for (std::size_t pass = 0; pass < kind.subheadings.size(); ++pass) {
+            if (pass > 0)
+                StartSecondSection(run, kind.subheadings[pass]);
+            grand += AddSection(run, kind, kSectionFlags[pass], sums, progress);
+        }
+        doc.Subheading.clear();
+        sums.LeaveInBuffer();
     }
-    doc.Subheading.clear();
-    progress.Hide();
 
     ShowOrReportEmpty(run, [&] {
         doc.SetAttribute("U");

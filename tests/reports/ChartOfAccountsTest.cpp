@@ -206,9 +206,34 @@ TEST_P(ChartOfAccountsTest, CommandOpensOnlyItsAccountsTable) {
 INSTANTIATE_TEST_SUITE_P(Kinds, ChartOfAccountsTest, ::testing::ValuesIn(kCharts),
                          [](const auto& info) { return std::string(info.param.kind->name); });
 
-TEST(ReportCommandsTest, FindsCommandsByName) {
-    EXPECT_EQ(FindReportCommand("expense-chart")->build, ReportCommands()[0].build);
-    EXPECT_EQ(FindReportCommand("income-chart")->account, nullptr);
+// Each command opens its tables in the order of the main window's command list.
+TEST(ReportCommandsTest, OpenTheirTablesInOrderAndAskForTheirAccountKind) {
+    using Open = bool (*)(Database&);
+    struct Case {
+        const char* name;
+        std::vector<Open> tables;
+        const AccountKindRow* account;
+    };
+    const std::vector<Case> cases = {
+        {"expense-detail", {OpenFOLDER, OpenEXP5, OpenACC}, nullptr},
+        {"expense-account", {OpenFOLDER, OpenEXP5, OpenACC}, &ExpenseAccounts},
+        {"expense-chart", {OpenACC}, nullptr},
+        {"income-detail", {OpenFOLDER, OpenINC5, OpenACCI}, nullptr},
+        {"income-account", {OpenFOLDER, OpenINC5, OpenACCI}, &IncomeAccounts},
+        {"income-chart", {OpenACCI}, nullptr},
+        {"weekly-profit", {OpenFOLDER, OpenEXP5, OpenINC5, OpenACC, OpenACCI}, nullptr},
+        {"monthly-profit", {OpenFOLDER, OpenEXP5, OpenINC5, OpenACC, OpenACCI}, nullptr},
+    };
+    for (const Case& c : cases) {
+        const ReportCommand* command = FindReportCommand(c.name);
+        ASSERT_NE(command, nullptr) << c.name;
+        std::vector<Open> tables;
+        for (Open open : command->tables)
+            if (open)
+                tables.push_back(open);
+        EXPECT_EQ(tables, c.tables) << c.name;
+        EXPECT_EQ(command->account, c.account) << c.name;
+    }
     EXPECT_EQ(FindReportCommand("chart"), nullptr);
 }
 
