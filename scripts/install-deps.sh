@@ -21,10 +21,12 @@ FUZZ_PACKAGES=(
 )
 
 # The desktop program's windows, dialogs and printing (Qt 6 Widgets and PrintSupport, with
-# its platform plugins, offscreen included, and OpenGL headers); a font for windows drawn
-# without a desktop; a virtual display for looking at the real windows without a screen.
+# its platform plugins, offscreen included, and OpenGL headers); the profit chart (Qt 6
+# Charts, whose CMake package needs Qt 6 OpenGL's, which qt6-charts-dev does not pull in);
+# a font for windows drawn without a desktop; a virtual display for looking at the real
+# windows without a screen; pdfinfo and pdftoppm for checking and looking at PDF output.
 GUI_PACKAGES=(
-    qt6-base-dev fonts-dejavu-core xvfb xauth
+    qt6-base-dev qt6-charts-dev libqt6opengl6-dev fonts-dejavu-core xvfb xauth poppler-utils
 )
 
 # pdfinfo, pdftotext and pdftoppm read back the PDF files reports are saved as, in tests.
