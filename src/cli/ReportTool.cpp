@@ -109,6 +109,14 @@ long requireAccount(Database& db, const AccountKindRow& kind, int number) {
     return recNo;
 }
 
+// The settings record, as the program reads it at start-up: the period reports count the
+// fiscal year from its start month and day.
+void readSettings(Database& db) {
+    OpenPLR1(db);
+    LoadPLR1(db);
+    db.Code4Handle.closeAll();
+}
+
 } // namespace
 
 ReportTool::ReportTool(CLI::App& app, const std::string& dir) : dir_(dir) {
@@ -155,6 +163,7 @@ int ReportTool::run(std::ostream& out, Progress& progress) const {
         const long accountRecNo =
             command.account ? requireAccount(db, *command.account, AccountNumberArgument(account_))
                             : 0;
+        readSettings(db);
 
         ReportDocument doc;
         CommandLineMessages messages(out, false);

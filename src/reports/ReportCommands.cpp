@@ -2,7 +2,9 @@
 
 #include "reports/ChartOfAccounts.h"
 #include "reports/Detail.h"
+#include "reports/Ledger.h"
 #include "reports/Profit.h"
+#include "reports/Summary.h"
 
 namespace plr {
 
@@ -10,6 +12,7 @@ namespace {
 
 // In the order of the main window's report menus and buttons.
 const ReportCommand kReportCommands[] = {
+    {"expense-summary", {OpenFOLDER, OpenEXP5, OpenACC}, nullptr, ExpenseSummaryReport},
     {"expense-detail",
      {OpenFOLDER, OpenEXP5, OpenACC},
      nullptr,
@@ -22,6 +25,7 @@ const ReportCommand kReportCommands[] = {
      {OpenACC},
      nullptr,
      [](ReportRun& run) { ChartOfAccountsReport(run, ExpenseAccounts); }},
+    {"income-summary", {OpenFOLDER, OpenINC5, OpenACCI}, nullptr, IncomeSummaryReport},
     {"income-detail",
      {OpenFOLDER, OpenINC5, OpenACCI},
      nullptr,
@@ -42,6 +46,7 @@ const ReportCommand kReportCommands[] = {
      {OpenFOLDER, OpenEXP5, OpenINC5, OpenACC, OpenACCI},
      nullptr,
      [](ReportRun& run) { ProfitReport(run, false); }},
+    {"general-ledger", {OpenFOLDER, OpenEXP5, OpenINC5}, nullptr, GeneralLedgerReport},
 };
 
 } // namespace

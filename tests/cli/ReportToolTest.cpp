@@ -121,6 +121,31 @@ TEST_F(ReportToolTest, RefusesWhatItCannotUse) {
     }
 }
 
+// The fiscal year runs from 1 January, as init sets it up: February is prior, the day
+// before the year counts nowhere.
+TEST_F(ReportToolTest, ExpenseSummaryAsCsvCountsFromTheFiscalYearOfTheSettings) {
+    const std::vector<std::vector<std::string>> expenses = {
+        {"2026-02-10", "10", "1", "20.00"},
+        {"2026-03-05", "10", "2", "12.50"},
+        {"2026-03-06", "20", "1", "7.25"},
+        {"2025-12-31", "30", "1", "99.00"},
+    };
+    for (const auto& e : expenses) {
+        const ToolRun added = run({"expense", "add", "--date", e[0], "--account", e[1], "--folder",
+                                   e[2], "--amount", e[3]});
+        ASSERT_EQ(added.code, 0) << added.err;
+    }
+    const ToolRun summary = run({"report", "expense-summary", "--from", "2026-03-01", "--through",
+                                 "2026-03-31", "--format", "csv"});
+    EXPECT_EQ(summary.code, 0) << summary.err;
+    EXPECT_EQ(summary.out, "Account,Account Name,Period,Prior,Year To Date\r\n"
+                           "10,Fuel,12.50,20.00,32.50\r\n"
+                           ",Total Deductible Expenses,12.50,20.00,32.50\r\n"
+                           "20,Meals,7.25,0.00,7.25\r\n"
+                           ",Total Non-Deductible Expenses,7.25,0.00,7.25\r\n"
+                           ",GRAND TOTAL,19.75,20.00,39.75\r\n");
+}
+
 TEST_F(ReportToolTest, RefusesAnUnknownReport) {
     const ToolRun refused = run({"report", "expense-charts"});
     EXPECT_NE(refused.code, 0);
