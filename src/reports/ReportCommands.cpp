@@ -46,7 +46,7 @@ const ReportCommand kReportCommands[] = {
      {OpenFOLDER, OpenEXP5, OpenINC5, OpenACC, OpenACCI},
      nullptr,
      [](ReportRun& run) { ProfitReport(run, false); }},
-    {"general-ledger", {OpenFOLDER, OpenEXP5, OpenINC5}, nullptr, GeneralLedgerReport},
+    {"ledger", {OpenFOLDER, OpenEXP5, OpenINC5}, nullptr, GeneralLedgerReport},
 };
 
 } // namespace

@@ -215,6 +215,9 @@ TEST(ReportCommandsTest, OpenTheirTablesInOrderAndAskForTheirAccountKind) {
         const AccountKindRow* account;
     };
     const std::vector<Case> cases = {
+        {"expense-summary", {OpenFOLDER, OpenEXP5, OpenACC}, nullptr},
+        {"income-summary", {OpenFOLDER, OpenINC5, OpenACCI}, nullptr},
+        {"ledger", {OpenFOLDER, OpenEXP5, OpenINC5}, nullptr},
         {"expense-detail", {OpenFOLDER, OpenEXP5, OpenACC}, nullptr},
         {"expense-account", {OpenFOLDER, OpenEXP5, OpenACC}, &ExpenseAccounts},
         {"expense-chart", {OpenACC}, nullptr},

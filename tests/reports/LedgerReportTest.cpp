@@ -60,7 +60,7 @@ class LedgerReportTest : public PeriodReportTest {
 TEST_F(LedgerReportTest, ListsThePeriodAfterTheOpeningTotalsWithARunningBalance) {
     AddLedgerFixture();
     SetPeriod(EncodeDate(1997, 3, 1), EncodeDate(1997, 3, 31));
-    Run("general-ledger");
+    Run("ledger");
     const Lines expected = {
         "Page 1                                                             3/9/26",
         "",
@@ -92,7 +92,7 @@ TEST_F(LedgerReportTest, ListsThePeriodAfterTheOpeningTotalsWithARunningBalance)
 TEST_F(LedgerReportTest, AReversedPeriodGivesTheOpeningAndClosingRowsOnly) {
     AddLedgerFixture();
     SetPeriod(EncodeDate(1997, 3, 31), EncodeDate(1997, 3, 1));
-    Run("general-ledger");
+    Run("ledger");
     const Lines expected = {
         "Page 1                                                             3/9/26",
         "",
@@ -115,7 +115,7 @@ TEST_F(LedgerReportTest, AReversedPeriodGivesTheOpeningAndClosingRowsOnly) {
 
 TEST_F(LedgerReportTest, NothingBeforeAPeriodFromTheFiscalStartLeavesTheOpeningRowsEmpty) {
     AddNewYearFixture();
-    Run("general-ledger");
+    Run("ledger");
     const Lines expected = {
         "Page 1                                                             3/9/26",
         "",
@@ -158,7 +158,7 @@ TEST_F(LedgerReportTest, CellsAndCsvRows) {
         EXPECT_EQ(doc.CsvColumns[4].heading, "Balance");
         EXPECT_EQ(doc.CsvColumns[4].type, CsvColumn::Type::Amount);
     };
-    Run("general-ledger");
+    Run("ledger");
     EXPECT_EQ(dataRows,
               (Lines{"- L10Prior Year Totals", "- L10Fiscal YTD Totals",
                      "19970101 L10New Year sale                 ",
@@ -173,7 +173,7 @@ TEST_F(LedgerReportTest, ProgressCountsEveryRecordOfBothTables) {
     AddPostings("EXP5",
                 {{"19970306", 100, 1, "B", "2.00"}, {"19970307", 100, 1, "C", "3.00", true}});
     SetPeriod(EncodeDate(1997, 3, 1), EncodeDate(1997, 3, 31));
-    Run("general-ledger");
+    Run("ledger");
     EXPECT_EQ(progress.steps, (Lines{"show Building Report", "33", "66", "hide "}));
     EXPECT_EQ(lines.size(), 13u);
 }
@@ -181,7 +181,7 @@ TEST_F(LedgerReportTest, ProgressCountsEveryRecordOfBothTables) {
 TEST_F(LedgerReportTest, CancelledFolderChoiceBuildsNothing) {
     AddLedgerFixture();
     chooserAnswer.reset();
-    Run("general-ledger");
+    Run("ledger");
     EXPECT_FALSE(shown);
     EXPECT_TRUE(messages.shown.empty());
     EXPECT_TRUE(progress.steps.empty());
