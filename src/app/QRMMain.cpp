@@ -368,18 +368,19 @@ QWidget* TFormMain::createReportPage() {
     bandLayout->addWidget(MaskEdit2);
     bandLayout->addStretch();
 
-    PopupMenu1 = reportMenu("PopupMenu1",
-                            {{"ExpenseSummary1", "Expense &Summary", "expense-summary"},
-                             {"ExpenseDetail1", "Expense &Detail", "expense-detail"},
-                             {"ExpAccountDetail1", "&Account Detail", "expense-account"},
-                             {"ExpChartOfAccounts1", "&Chart of Accounts", "expense-chart"}});
-    PopupMenu2 = reportMenu("PopupMenu2",
-                            {{"IncomeSummary1", "Income &Summary", "income-summary"},
-                             {"IncomeDetail1", "Income &Detail", "income-detail"},
-                             {"IncAccountDetail1", "&Account Detail", "income-account"},
-                             {"IncChartOfAccounts1", "&Chart of Accounts", "income-chart"}});
-    PopupMenu3 = reportMenu("PopupMenu3", {{"WeeklyProfit1", "&Weekly Profit", "weekly-profit"},
-                                           {"MonthlyProfit1", "&Monthly Profit", "monthly-profit"}});
+    PopupMenu1 =
+        reportMenu("PopupMenu1", {{"ExpenseSummary1", "Expense &Summary", "expense-summary"},
+                                  {"ExpenseDetail1", "Expense &Detail", "expense-detail"},
+                                  {"ExpAccountDetail1", "&Account Detail", "expense-account"},
+                                  {"ExpChartOfAccounts1", "&Chart of Accounts", "expense-chart"}});
+    PopupMenu2 =
+        reportMenu("PopupMenu2", {{"IncomeSummary1", "Income &Summary", "income-summary"},
+                                  {"IncomeDetail1", "Income &Detail", "income-detail"},
+                                  {"IncAccountDetail1", "&Account Detail", "income-account"},
+                                  {"IncChartOfAccounts1", "&Chart of Accounts", "income-chart"}});
+    PopupMenu3 =
+        reportMenu("PopupMenu3", {{"WeeklyProfit1", "&Weekly Profit", "weekly-profit"},
+                                  {"MonthlyProfit1", "&Monthly Profit", "monthly-profit"}});
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();

@@ -3,11 +3,19 @@
 #include "LedgerCommands.h"
 #include "ToolError.h"
 #include "data/Convert.h"
+#include "data/Cp1252.h"
 #include "ledger/Accounts.h"
 #include "ledger/Folders.h"
 #include "ledger/LedgerTexts.h"
 #include "reports/Export.h"
+#include "reports/ProfitChart.h"
 #include "reports/ReportCommands.h"
+#include "reports/ReportPainter.h"
+
+#include <QApplication>
+#include <QLocale>
+#include <QLoggingCategory>
+#include <QPageLayout>
 
 #include <algorithm>
 #include <optional>
@@ -36,9 +44,58 @@ ExportMode exportMode(const std::string& format) {
         return ExportMode::TabDelimited;
     if (format == "csv")
         return ExportMode::Csv;
-    if (format == "pdf")
-        throw ToolError("the pdf format is not available yet; use txt, asc or csv");
     return ExportMode::AlignedText;
+}
+
+bool drawnFormat(const std::string& format) {
+    return format == "pdf" || format == "png";
+}
+
+// The PDF pages and the chart are drawn with Qt, which needs an application object; without
+// a desktop it draws on the offscreen platform.
+class DrawingApplication {
+  public:
+    DrawingApplication() {
+        if (QCoreApplication::instance())
+            return;
+        // Qt's own notes about the desktop it does not need (no runtime directory on a
+        // server) are no news to the user of a command-line tool.
+        QLoggingCategory::setFilterRules(QStringLiteral("default.warning=false"));
+        application_.emplace(argc_, argv_);
+    }
+
+  private:
+    char name_[8] = "plrtool";
+    char platformOption_[10] = "-platform";
+    char platform_[10] = "offscreen";
+    char* argv_[4] = {name_, platformOption_, platform_, nullptr};
+    int argc_ = 3;
+    std::optional<QApplication> application_;
+};
+
+// The report font of the settings, as the program takes it: the name and size set on the
+// Program Setup page, else the default font.
+QFont reportFont(const SetupRecord& settings) {
+    QFont font = QApplication::font();
+    const std::string name(Trimmed(settings.FontName));
+    if (!name.empty())
+        font.setFamily(QString::fromStdString(Cp1252ToUtf8(name)));
+    if (settings.FontSize > 0)
+        font.setPointSize(settings.FontSize);
+    return font;
+}
+
+// Writes the pages (pdf) or the profit chart (png) of the finished document.
+void drawReport(const ReportDocument& doc, const std::string& format, const SetupRecord& settings,
+                const std::string& file) {
+    QString error;
+    const QString name = QString::fromStdString(file);
+    const bool written =
+        format == "pdf" ? WriteReportPdf(doc, reportFont(settings),
+                                         DefaultReportPageLayout(QLocale::system()), name, error)
+                        : SaveProfitChart(doc, name, ChartFormat::Png, error);
+    if (!written)
+        throw ToolError("Unable to save to: " + file + " (" + error.toStdString() + ")");
 }
 
 DateTime dateArgument(const std::string& text) {
@@ -138,8 +195,9 @@ ReportTool::ReportTool(CLI::App& app, const std::string& dir) : dir_(dir) {
                          "The account of an account report (expense-account, income-account)");
     command_
         ->add_option("--format", format_,
-                     "txt (default): aligned text; asc: tab-delimited; csv; pdf")
-        ->check(CLI::IsMember({"txt", "asc", "csv", "pdf"}));
+                     "txt (default): aligned text; asc: tab-delimited; csv; pdf: the printed "
+                     "pages; png: the chart of a profit report")
+        ->check(CLI::IsMember({"txt", "asc", "csv", "pdf", "png"}));
     command_->add_option("--output", output_, "The file to write (default: standard output)");
     command_->add_option("--lines", lines_, "Lines a page holds, its header included (default: 60)")
         ->check(CLI::PositiveNumber);
@@ -148,6 +206,13 @@ ReportTool::ReportTool(CLI::App& app, const std::string& dir) : dir_(dir) {
 int ReportTool::run(std::ostream& out, Progress& progress) const {
     const ReportCommand& command = *FindReportCommand(name_);
     const ExportMode mode = exportMode(format_);
+    if (drawnFormat(format_) && output_.empty())
+        throw ToolError("the " + format_ + " format needs --output FILE");
+    if (format_ == "png" && name_ != "weekly-profit" && name_ != "monthly-profit")
+        throw ToolError("only the weekly-profit and monthly-profit reports have a chart (png)");
+    std::optional<DrawingApplication> application;
+    if (drawnFormat(format_))
+        application.emplace();
     ReportPeriod period = periodArguments(from_, through_);
     const std::optional<std::vector<int>> folders = folderArguments(folders_);
     if (command.account && account_.empty())
@@ -179,7 +244,10 @@ int ReportTool::run(std::ostream& out, Progress& progress) const {
             .pickAccount = [accountRecNo](const AccountKindRow&) { return accountRecNo; },
             .showReport =
                 [&] {
-                    if (output_.empty()) {
+                    if (drawnFormat(format_)) {
+                        drawReport(doc, format_, db.SetupBuf, output_);
+                        out << "Wrote the " << name_ << " report to " << output_ << ".\n";
+                    } else if (output_.empty()) {
                         WriteReport(doc, mode, out);
                     } else {
                         std::string error;

@@ -1,6 +1,7 @@
 // plrtool report NAME: builds one of the program's reports over a period and a choice of
 // folders, as the report commands of the main window do, and writes it as aligned text,
-// tab-delimited text or CSV to standard output or a file.
+// tab-delimited text or CSV to standard output or a file, or its pages as PDF and a profit
+// report's chart as PNG to a file.
 #pragma once
 
 #include "data/Progress.h"

@@ -2,9 +2,9 @@
 
 #include "ui/TableText.h"
 
-#include <QPushButton>
 #include "ledger/Accounts.h"
 #include "ledger/PickChoices.h"
+#include <QPushButton>
 
 namespace plr {
 

@@ -116,8 +116,7 @@ QCategoryAxis* NewDateAxis(const std::vector<ProfitBucket>& bars, const Locale& 
     const int every = (count + kMaxDateLabels - 1) / kMaxDateLabels;
     axis->setStartValue(-0.5);
     for (int i = (count - 1) % every; i < count; i += every)
-        axis->append(ReportText(ShortDateText(bars[static_cast<std::size_t>(i)].end, locale)),
-                     i);
+        axis->append(ReportText(ShortDateText(bars[static_cast<std::size_t>(i)].end, locale)), i);
     axis->setRange(-0.5, count - 0.5);
     return axis;
 }
@@ -209,24 +208,6 @@ constexpr std::array<ChartFileFormat, 2> kFileFormats = {{
     {ChartFormat::Pdf, "pdf", WritePdf},
 }};
 
-// plrtool draws without a desktop: the chart's widgets need an application object all the
-// same, and the offscreen platform needs no display.
-class DrawingApplication {
-  public:
-    DrawingApplication() {
-        if (!QCoreApplication::instance())
-            application_.emplace(argc_, argv_);
-    }
-
-  private:
-    char name_[8] = "plrtool";
-    char platformOption_[10] = "-platform";
-    char platform_[10] = "offscreen";
-    char* argv_[4] = {name_, platformOption_, platform_, nullptr};
-    int argc_ = 3;
-    std::optional<QApplication> application_;
-};
-
 } // namespace
 
 std::unique_ptr<QChart> NewProfitChart(const ReportDocument& doc) {
@@ -283,7 +264,6 @@ bool SaveProfitChart(const ReportDocument& doc, const QString& file, ChartFormat
                      QString& error) {
     const ChartFileFormat& kind =
         *std::ranges::find(kFileFormats, format, &ChartFileFormat::format);
-    DrawingApplication application;
     std::unique_ptr<QChart> chart;
     try {
         chart = NewProfitChart(doc);

@@ -29,9 +29,8 @@ std::optional<ChartFormat> ChartFormatOfFile(const QString& file);
 
 // Writes the chart of the document as PNG (1600 x 900 pixels) or PDF (one landscape A4
 // page), replacing the file. False, with error saying what went wrong and nothing left of
-// a new file, when the document has no chart or the file cannot be written. Without an
-// application object (plrtool) it makes one on the offscreen platform for the time of the
-// call.
+// a new file, when the document has no chart or the file cannot be written. Needs an
+// application object (QApplication), on the offscreen platform where there is no display.
 bool SaveProfitChart(const ReportDocument& doc, const QString& file, ChartFormat format,
                      QString& error);
 // As above, in the format the file's suffix names; any other suffix is an error.
