@@ -3,10 +3,22 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 
 namespace plr::cli {
 namespace {
+
+std::string CommandOutput(const std::string& command) {
+    std::string output;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[4096];
+        for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+            output.append(buffer, n);
+        pclose(pipe);
+    }
+    return output;
+}
 
 // The page line carries 9 March 2026.
 const DateTime kNow = EncodeDate(2026, 3, 9) + 0.5;
@@ -104,7 +116,9 @@ TEST_F(ReportToolTest, RefusesWhatItCannotUse) {
          "--folders takes all or folder numbers like 1,3,4; 'Residential' is no folder number"},
         {{"--from", "2026-02-30"}, "'2026-02-30' is not a date like 2026-03-31"},
         {{"--through", "3/31/26"}, "'3/31/26' is not a date like 2026-03-31"},
-        {{"--format", "pdf"}, "the pdf format is not available yet; use txt, asc or csv"},
+        {{"--format", "pdf"}, "the pdf format needs --output FILE"},
+        {{"--format", "png", "--output", (dir / "chart.png").string()},
+         "only the weekly-profit and monthly-profit reports have a chart (png)"},
         {{"--account", "10"},
          "the expense-chart report is about no account; --account is for the account reports"},
         {{"--output", (dir / "missing" / "chart.txt").string()},
@@ -144,6 +158,29 @@ TEST_F(ReportToolTest, ExpenseSummaryAsCsvCountsFromTheFiscalYearOfTheSettings) 
                            "20,Meals,7.25,0.00,7.25\r\n"
                            ",Total Non-Deductible Expenses,7.25,0.00,7.25\r\n"
                            ",GRAND TOTAL,19.75,20.00,39.75\r\n");
+}
+
+// The printed pages as PDF and a profit report's chart as PNG, drawn without a display.
+TEST_F(ReportToolTest, DrawsThePagesAsPdfAndTheProfitChartAsPng) {
+    const std::filesystem::path pdf = dir / "chart.pdf";
+    const ToolRun pages =
+        run({"report", "expense-chart", "--format", "pdf", "--output", pdf.string()});
+    ASSERT_EQ(pages.code, 0) << pages.err;
+    EXPECT_EQ(pages.err, "");
+    const std::string text = CommandOutput("pdftotext -layout '" + pdf.string() + "' -");
+    EXPECT_NE(text.find("Expense Accounts"), std::string::npos) << text;
+    EXPECT_NE(text.find("Non-Deductible Accounts"), std::string::npos) << text;
+    EXPECT_NE(CommandOutput("pdfinfo '" + pdf.string() + "'").find("Pages:           1"),
+              std::string::npos);
+
+    const std::filesystem::path png = dir / "profit.png";
+    const ToolRun chart = run({"report", "monthly-profit", "--from", "2026-01-01", "--through",
+                               "2026-03-31", "--format", "png", "--output", png.string()});
+    ASSERT_EQ(chart.code, 0) << chart.err;
+    std::ifstream in(png, std::ios::binary);
+    std::string signature(8, '\0');
+    in.read(signature.data(), 8);
+    EXPECT_EQ(signature, "\x89PNG\r\n\x1a\n");
 }
 
 TEST_F(ReportToolTest, RefusesAnUnknownReport) {
