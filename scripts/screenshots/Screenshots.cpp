@@ -1,6 +1,7 @@
 // Draws the main window's pages, the splash, the About box, a report menu, the progress
-// box and the income and expense lists and dialogs into PNG files, offscreen, for looking at
-// the windows without a display and for the README's picture.
+// box, the income and expense lists and dialogs, the folder choice, every report in the
+// report window and the profit chart into PNG files, offscreen, for looking at the windows
+// without a display and for the README's pictures.
 //
 //   plr_screenshots DATA-DIRECTORY OUTPUT-DIRECTORY
 #include "app/About.h"
@@ -12,12 +13,17 @@
 #include "ledger/IncomeU.h"
 #include "ledger/PickExpU.h"
 #include "ledger/PickIncU.h"
+#include "reports/MultFolU.h"
+#include "reports/ProfitChart.h"
+#include "reports/ReportCommands.h"
+#include "reports/ReportU.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QMenu>
 #include <QPixmap>
 #include <QTabWidget>
+#include <QTimer>
 
 #include <iostream>
 #include <memory>
@@ -56,6 +62,64 @@ template <class List>
 std::unique_ptr<plr::PickListForm> MakeList(plr::TFormMain& form, plr::Database& db,
                                             plr::AppState& state) {
     return std::make_unique<List>(db, form.choices(), state, form.guard());
+}
+
+// Every report of the sample's last twelve months, all folders, the first account for the
+// account reports, in the report window (page 1 at the top) and, for the profit reports,
+// the chart.
+bool SaveReports(plr::Database& db, plr::AppState& state, plr::MessageSink& messages,
+                 plr::TFormMain& form, const QDir& out) {
+    bool saved = true;
+    plr::OpenFOLDER(db);
+    plr::TMultFol folders(db, form.guard());
+    folders.show();
+    QApplication::processEvents();
+    saved &= Save(folders.grab(), out.filePath(QStringLiteral("folder-choice.png")));
+    folders.hide();
+    db.Code4Handle.closeAll();
+
+    plr::TReportF window(state, messages);
+    window.resize(1000, 720);
+    plr::ReportDocument doc;
+    plr::NoProgress quiet;
+    const plr::DateTime today = plr::Now();
+    for (const plr::ReportCommand& command : plr::ReportCommands()) {
+        plr::ReportPeriod period;
+        int year, month, day;
+        plr::DecodeDate(today, year, month, day);
+        period.PeriodFrom = plr::EncodeDate(year - 1, month, 1);
+        period.PeriodThrough = today;
+        const QString name = QString::fromLatin1(command.name.data(),
+                                                 static_cast<qsizetype>(command.name.size()));
+        plr::ReportRun run{db, doc, period, {60, state.locale, today}, quiet, messages,
+                           [&db] {
+                               std::vector<int> all;
+                               for (db.Rc = db.FOLDER.data->top(); db.Rc != 3;
+                                    db.Rc = db.FOLDER.data->skip(1)) {
+                                   plr::LoadFOLDER(db);
+                                   all.push_back(db.FolderBuf.FolNo);
+                               }
+                               return all;
+                           },
+                           [](const plr::AccountKindRow&) { return 1L; },
+                           [&] {
+                               QTimer::singleShot(0, &window, [&] {
+                                   saved &= Save(window.grab(), out.filePath(name + ".png"));
+                                   window.accept();
+                               });
+                               window.ShowReport(doc);
+                               QString error;
+                               if (command.name.ends_with("profit") &&
+                                   !plr::SaveProfitChart(doc, out.filePath(name + "-chart.png"),
+                                                         error)) {
+                                   std::cerr << error.toStdString() << '\n';
+                                   saved = false;
+                               }
+                           },
+                           {}};
+        plr::RunReportCommand(command, run);
+    }
+    return saved;
 }
 
 } // namespace
@@ -144,5 +208,6 @@ int main(int argc, char* argv[]) {
         }
         db.Code4Handle.closeAll();
     }
+    saved &= SaveReports(db, state, messages, form, out);
     return saved ? 0 : 1;
 }

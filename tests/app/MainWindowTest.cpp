@@ -12,12 +12,14 @@
 #include "TestDir.h"
 
 #include <QComboBox>
+#include <QDialog>
 #include <QGroupBox>
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -558,7 +560,7 @@ TEST_F(MainWindow, EveryCommandButtonCarriesItsNameAndHint) {
              {"BtnExpRpt", nullptr, true},
              {"BtnIncRpt", nullptr, true},
              {"BtnProfRpt", nullptr, true},
-             {"BtnGLRpt", nullptr, false},
+             {"BtnGLRpt", nullptr, true},
          }) {
         auto* button = run->find<QToolButton>(c.name);
         ASSERT_NE(button, nullptr) << c.name;
@@ -609,6 +611,44 @@ TEST_F(MainWindow, PagesMenusAndReportMenusAreThere) {
     }
     EXPECT_EQ(run->find<QMenu>("File1")->title(), "&File");
     EXPECT_EQ(run->find<QMenu>("Help1")->title(), "&Help");
+}
+
+
+// A report command runs its report in the report window, or says why there is none, and
+// leaves no table open.
+TEST_F(MainWindow, ReportCommandsShowTheirReportOrSayWhyNot) {
+    auto run = start();
+    const auto trigger = [&](const char* item) {
+        auto* action = run->find<QAction>(item);
+        ASSERT_NE(action, nullptr) << item;
+        ASSERT_TRUE(action->isEnabled()) << item;
+        action->trigger();
+    };
+
+    trigger("ExpenseSummary1");
+    trigger("ExpChartOfAccounts1");
+    EXPECT_EQ(run->messages.texts(), (std::vector<std::string>{
+                                         "Create folders before running reports",
+                                         "Report contains no data."}));
+
+    test::AppendRecords(dir.path(), "ACC",
+                        {{{{"ACCNO", "20"}, {"ACDESC", "Fuel"}, {"ACDED", "T"}}},
+                         {{{"ACCNO", "10"}, {"ACDESC", "Meals"}, {"ACDED", "F"}}}});
+    QString shown;
+    bool chartOffered = true;
+    QTimer::singleShot(0, [&] {
+        auto* window = run->find<QDialog>("ReportF");
+        ASSERT_NE(window, nullptr);
+        shown = window->isVisible() ? window->windowTitle() : QString();
+        chartOffered = run->find<QAction>("Chart1")->isVisible();
+        window->accept();
+    });
+    trigger("ExpChartOfAccounts1");
+    EXPECT_EQ(shown, "Report");
+    EXPECT_FALSE(chartOffered) << "only profit reports have a chart";
+    EXPECT_EQ(run->messages.shown.size(), 2u);
+    for (const char* table : {"ACC", "FOLDER", "EXP5"})
+        EXPECT_EQ(run->db.Code4Handle.find(table), nullptr) << table;
 }
 
 } // namespace
