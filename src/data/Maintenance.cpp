@@ -1,5 +1,6 @@
 #include "Maintenance.h"
 
+#include "Journal.h"
 #include "Schema.h"
 
 #include <algorithm>
@@ -93,7 +94,13 @@ void RebuildIndexes(Database& db, bool onlyMissing, Progress& progress) {
         progress.ShowProgress(false, "");
 }
 
+void RebuildTableIndexes(Database& db, std::string_view table) {
+    RebuildSettings settings(db.Code4Handle);
+    rebuildTable(db, SchemaOf(table));
+}
+
 void PackAll(Database& db, Progress& progress) {
+    JournalEntry entry(db, {.what = "pack", .one = "deleted record", .many = "deleted records"});
     ExclusiveAccess exclusive(db.Code4Handle);
     progress.ShowProgress(true, "Packing Data Files");
     progress.SetProgress(10);
@@ -101,6 +108,7 @@ void PackAll(Database& db, Progress& progress) {
         PackTable(db, step.table);
         progress.SetProgress(step.percentAfter);
     }
+    entry.commit(entry.recordsRemoved());
     progress.ShowProgress(false, "");
 }
 

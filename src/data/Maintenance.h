@@ -17,8 +17,13 @@ namespace plr {
 // ends the program (FatalError).
 void RebuildIndexes(Database& db, bool onlyMissing, Progress& progress);
 
+// Recreates the group file and index files of one table (ACC, ACCI, FOLDER, EXP5 or INC5),
+// as RebuildIndexes does for each, without progress.
+void RebuildTableIndexes(Database& db, std::string_view table);
+
 // Packs INC5, FOLDER, EXP5, ACC and ACCI under "Packing Data Files". A table that cannot
-// be opened (another program holds it) is skipped; the others are still packed.
+// be opened (another program holds it) is skipped; the others are still packed. The pack is
+// one operation of the journal (Journal.h): the records it removes can be put back.
 void PackAll(Database& db, Progress& progress);
 
 // Removes the records marked deleted from one table and rebuilds its tags. False when

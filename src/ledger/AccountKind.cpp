@@ -5,6 +5,8 @@ namespace plr {
 const TransactionTableRow ExpenseRecords{
     .name = "EXP5",
     .noun = "expenses",
+    .one = "expense",
+    .many = "expenses",
     .open = OpenEXP5,
     .fields =
         [](Database& db) {
@@ -15,6 +17,8 @@ const TransactionTableRow ExpenseRecords{
 const TransactionTableRow IncomeRecords{
     .name = "INC5",
     .noun = "income",
+    .one = "income record",
+    .many = "income records",
     .open = OpenINC5,
     .fields =
         [](Database& db) {

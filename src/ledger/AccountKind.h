@@ -21,6 +21,8 @@ struct TransactionFields {
 struct TransactionTableRow {
     std::string_view name; // "EXP5" or "INC5"
     std::string_view noun; // "expenses" or "income"
+    std::string_view one;  // one record, as the undo question counts them: "expense"
+    std::string_view many; // and several: "expenses"
     bool (*open)(Database&);
     TransactionFields (*fields)(Database&); // the table must be open
 };

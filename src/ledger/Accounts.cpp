@@ -9,6 +9,13 @@ namespace plr {
 
 namespace {
 
+long MoveAccountRefs(Database& db, const AccountKindRow& kind, int oldNumber, int newNumber) {
+    return ChangeTransactions(
+        db, {kind.transactions},
+        [&](const TransactionFields& record) { return record.account->asInt() == oldNumber; },
+        [&](const TransactionFields& record) { record.account->assignInt(newNumber); });
+}
+
 NumberedTable chartOf(Database& db, const AccountKindRow& kind) {
     AccountRecord& account = kind.record(db);
     return {
@@ -17,10 +24,12 @@ NumberedTable chartOf(Database& db, const AccountKindRow& kind) {
         .store = [&db, &kind] { kind.store(db); },
         .name = std::string(kind.name) + " account",
         .shortName = "account",
-        .transactionsNoun = std::string(kind.transactions->noun),
+        .recordOne = std::string(kind.transactions->one),
+        .recordMany = std::string(kind.transactions->many),
         .numberFree = [&db, &kind](int n) { return AccountNumberFree(db, kind, n); },
-        .renumberRefs = [&db, &kind](int from, int to) { RenumberAccountRefs(db, kind, from, to); },
-        .deleteRefs = [&db, &kind](int number) { DeleteAccountRefs(db, kind, number); },
+        .renumberRefs = [&db, &kind](int from,
+                                     int to) { return MoveAccountRefs(db, kind, from, to); },
+        .deleteRefs = [&db, &kind](int number) { return DeleteAccountRefs(db, kind, number); },
         .renumberMessage =
             [&kind](std::string_view from, std::string_view to) {
                 return AccountRenumberMessage(kind, from, to);
@@ -51,20 +60,20 @@ long FindAccount(Database& db, const AccountKindRow& kind, int number) {
 }
 
 bool RenumberAccountRefs(Database& db, const AccountKindRow& kind, int oldNumber, int newNumber) {
-    WalkTransactions(db, {kind.transactions}, [&](const TransactionFields& record) {
-        if (record.account->asInt() == oldNumber)
-            record.account->assignInt(newNumber);
-    });
+    MoveAccountRefs(db, kind, oldNumber, newNumber);
     return true;
 }
 
-void DeleteAccountRefs(Database& db, const AccountKindRow& kind, int number) {
-    WalkTransactions(db, {kind.transactions}, [&](const TransactionFields& record) {
-        if (!record.data->deleted() && record.account->asInt() == number) {
+long DeleteAccountRefs(Database& db, const AccountKindRow& kind, int number) {
+    return ChangeTransactions(
+        db, {kind.transactions},
+        [&](const TransactionFields& record) {
+            return !record.data->deleted() && record.account->asInt() == number;
+        },
+        [&](const TransactionFields& record) {
             record.data->markDeleted();
             db.PackOnExit = true;
-        }
-    });
+        });
 }
 
 bool AccountNumberExit(std::string& text, MessageSink& messages) {

@@ -1,11 +1,11 @@
 // Account maintenance of either chart of accounts: the number proposal and checks, the
-// dialog's Save and Delete, and the cascades into the kind's transaction records.
+// dialog's Save and Delete, and the cascades into the kind's transaction records. A
+// renumbering, merge or deletion is one operation of the journal (data/Journal.h).
 //
 // The kind's accounts table must be open with its tag selected (the kind's open routine),
 // as it is for the whole maintenance loop; the cascades open and close the kind's
-// transaction table themselves. A cascade that fails part way ends the program
-// (FatalError) with a report of what did not finish; the account record is changed last,
-// so doing the same again finishes the job.
+// transaction table themselves. A cascade that fails part way is rolled back and ends the
+// program (FatalError) with a report of what did not finish.
 #pragma once
 
 #include "AccountKind.h"
@@ -31,8 +31,8 @@ long FindAccount(Database& db, const AccountKindRow& kind, int number);
 bool RenumberAccountRefs(Database& db, const AccountKindRow& kind, int oldNumber, int newNumber);
 
 // Marks deleted every transaction record of the kind that carries the number and is not
-// deleted yet; sets PackOnExit when it deletes any.
-void DeleteAccountRefs(Database& db, const AccountKindRow& kind, int number);
+// deleted yet; sets PackOnExit when it deletes any. Returns how many it deleted.
+long DeleteAccountRefs(Database& db, const AccountKindRow& kind, int number);
 
 // The number field's exit rule: text (trimmed) is read as a whole number, throwing
 // ConversionError "'text' is not a valid integer value". A number above 0 is written back

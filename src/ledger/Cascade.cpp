@@ -26,4 +26,17 @@ void RunCascade(Database& db, const std::string& what, const std::string& howToF
     }
 }
 
+void RunJournaled(Database& db, Operation operation, const std::string& what,
+                  const std::function<long()>& step) {
+    JournalEntry entry(db, std::move(operation));
+    try {
+        entry.commit(step());
+    } catch (const std::exception& failure) {
+        const bool putBack = entry.rollBack();
+        CloseAllQuietly(db);
+        throw FatalError(what + " did not finish:\r\n" + failure.what() + "\r\n\r\n" +
+                         std::string(putBack ? kPutBack : kPutBackAtNextStart));
+    }
+}
+
 } // namespace plr

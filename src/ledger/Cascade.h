@@ -1,30 +1,34 @@
-// What the account and folder cascades share: the walk over the transaction tables, the
-// test whether a live record holds a number, and the report of a cascade that stopped.
+// What the account and folder cascades share: the change of the transaction records that
+// carry a number, the test whether a live record holds a number, and the run of a cascade
+// as one operation of the journal.
 //
-// A cascade changes the transaction records first and the account or folder record last.
-// When it stops part way (a full disk, a table another program holds, a damaged file) the
-// account or folder is still as it was, so doing the same thing again finishes the job;
-// the report says so. Stopping ends the program as any table library failure does
-// (FatalError), with every table closed.
+// A renumbering, merge or deletion is one operation of the journal (data/Journal.h): it can
+// be undone as a whole, and when it stops part way (a full disk, a table another program
+// holds, a damaged file) everything it changed is put back and the program ends
+// (FatalError), with every table closed and a report of what happened.
 #pragma once
 
 #include "AccountKind.h"
+#include "data/Journal.h"
 #include "data/Messages.h"
 
 #include <functional>
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace plr {
 
-// Opens the tables, walks each from its first record to its last in record-number order
-// (no tag selected, so that a change of a key field does not move records within the walk)
-// calling visit(fields) on every record, and closes them. The library's error test runs
-// after every step. A failure closes all tables and throws FatalError naming the file.
-template <class Visit>
-void WalkTransactions(Database& db, std::initializer_list<const TransactionTableRow*> tables,
-                      Visit visit);
+// Opens the tables; in each, walks from the first record to the last in record-number
+// order (no tag selected, so that a change of a key field does not move records within the
+// walk) to find the records for which match(fields) holds, keeps them in the journal entry
+// open on db (if any), and changes each with change(fields), in record-number order; closes
+// the tables. The library's error test runs after every step. A failure closes all tables
+// and throws FatalError naming the file. Returns how many records were changed.
+template <class Match, class Change>
+long ChangeTransactions(Database& db, std::initializer_list<const TransactionTableRow*> tables,
+                        Match match, Change change);
 
 // Whether a record that is not marked deleted holds number in the numeric field, found by a
 // seek of its key text in the table's selected tag. The record the seek found stays current.
@@ -35,15 +39,28 @@ bool LiveNumberExists(xbase::Data4& data, const xbase::Field4& field, int number
 void RunCascade(Database& db, const std::string& what, const std::string& howToFinish,
                 const std::function<void()>& step);
 
+// Runs step, which gives the number of records it changed, as one operation of the journal.
+// If it fails, what it changed is put back, all tables are closed and FatalError reports
+//   "<what> did not finish:" / the failure / that nothing was changed
+// (or, when putting back failed too, that the next start of the program will do it).
+void RunJournaled(Database& db, Operation operation, const std::string& what,
+                  const std::function<long()>& step);
+
+inline constexpr std::string_view kPutBack =
+    "Nothing was changed: what it had changed has been put back.";
+inline constexpr std::string_view kPutBackAtNextStart =
+    "What it had changed will be put back the next time the program starts.";
+
 // Closes every open table; a failure to write on the way is not reported, because the
 // failure that made the caller close them is the one the user must see.
 void CloseAllQuietly(Database& db);
 
 // ---------------------------------------------------------------------------------------
 
-template <class Visit>
-void WalkTransactions(Database& db, std::initializer_list<const TransactionTableRow*> tables,
-                      Visit visit) {
+template <class Match, class Change>
+long ChangeTransactions(Database& db, std::initializer_list<const TransactionTableRow*> tables,
+                        Match match, Change change) {
+    long changed = 0;
     try {
         for (const TransactionTableRow* table : tables)
             table->open(db);
@@ -51,10 +68,19 @@ void WalkTransactions(Database& db, std::initializer_list<const TransactionTable
             const TransactionFields fields = table->fields(db);
             xbase::Data4& data = *fields.data;
             data.select(nullptr);
+            std::vector<long> found;
             for (db.Rc = data.top(); db.Rc != xbase::r4eof; db.Rc = data.skip(1)) {
-                visit(fields);
+                if (match(fields))
+                    found.push_back(data.recNo());
                 ErrorExitTest(db);
             }
+            KeepInJournal(db, data, found);
+            for (long recNo : found) {
+                db.Rc = data.go(recNo);
+                change(fields);
+                ErrorExitTest(db);
+            }
+            changed += static_cast<long>(found.size());
         }
         for (const TransactionTableRow* table : tables)
             table->fields(db).data->close();
@@ -66,6 +92,7 @@ void WalkTransactions(Database& db, std::initializer_list<const TransactionTable
         CloseAllQuietly(db);
         throw FatalError(failure.what());
     }
+    return changed;
 }
 
 } // namespace plr

@@ -2,6 +2,7 @@
 
 #include "LedgerTexts.h"
 #include "data/Convert.h"
+#include "data/Journal.h"
 
 namespace plr {
 
@@ -299,11 +300,14 @@ long SaveEntry(Database& db, const EntryKindRow& kind, long choice, MessageSink&
 }
 
 void DeleteEntry(Database& db, const EntryKindRow& kind, long recNo) {
+    JournalEntry entry(db, {.what = "deletion of " + std::string(kind.name) + " record " +
+                                    std::to_string(recNo)});
     xbase::Data4& data = RecordTable(db, kind);
     db.Rc = data.go(recNo);
     data.markDeleted();
     data.refresh();
     ErrorExitTest(db);
+    entry.commit(1);
     db.PackOnExit = true;
 }
 

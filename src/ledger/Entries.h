@@ -126,7 +126,8 @@ void ReadEntryFields(Database& db, const EntryKindRow& kind, const EntryFields& 
 // saved record's number.
 long SaveEntry(Database& db, const EntryKindRow& kind, long choice, MessageSink& messages);
 
-// Marks record recNo deleted and sets PackOnExit; a library error ends the program.
+// Marks record recNo deleted and sets PackOnExit, as one operation of the journal (it can
+// be undone); a library error ends the program.
 void DeleteEntry(Database& db, const EntryKindRow& kind, long recNo);
 
 // The check number field's exit rule: the text read as a whole number (blanks before or

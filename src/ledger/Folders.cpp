@@ -10,6 +10,13 @@ namespace plr {
 
 namespace {
 
+long MoveFolderRefs(Database& db, int oldNumber, int newNumber) {
+    return ChangeTransactions(
+        db, {&IncomeRecords, &ExpenseRecords},
+        [&](const TransactionFields& record) { return record.folder->asInt() == oldNumber; },
+        [&](const TransactionFields& record) { record.folder->assignInt(newNumber); });
+}
+
 NumberedTable foldersOf(Database& db) {
     return {
         .data = *db.FOLDER.data,
@@ -17,10 +24,11 @@ NumberedTable foldersOf(Database& db) {
         .store = [&db] { StoreFOLDER(db); },
         .name = "folder",
         .shortName = "folder",
-        .transactionsNoun = "income and expenses",
+        .recordOne = "income or expense record",
+        .recordMany = "income and expense records",
         .numberFree = [&db](int n) { return FolderNumberFree(db, n); },
-        .renumberRefs = [&db](int from, int to) { RenumberFolderRefs(db, from, to); },
-        .deleteRefs = [&db](int number) { DeleteFolderRefs(db, number); },
+        .renumberRefs = [&db](int from, int to) { return MoveFolderRefs(db, from, to); },
+        .deleteRefs = [&db](int number) { return DeleteFolderRefs(db, number); },
         .renumberMessage = FolderRenumberMessage,
         .mergeMessage =
             [&db](std::string_view from, std::string_view to) {
@@ -41,20 +49,20 @@ long FindFolder(Database& db, int number) {
 }
 
 bool RenumberFolderRefs(Database& db, int oldNumber, int newNumber) {
-    WalkTransactions(db, {&IncomeRecords, &ExpenseRecords}, [&](const TransactionFields& record) {
-        if (record.folder->asInt() == oldNumber)
-            record.folder->assignInt(newNumber);
-    });
+    MoveFolderRefs(db, oldNumber, newNumber);
     return true;
 }
 
-void DeleteFolderRefs(Database& db, int number) {
-    WalkTransactions(db, {&IncomeRecords, &ExpenseRecords}, [&](const TransactionFields& record) {
-        if (!record.data->deleted() && record.folder->asInt() == number) {
+long DeleteFolderRefs(Database& db, int number) {
+    return ChangeTransactions(
+        db, {&IncomeRecords, &ExpenseRecords},
+        [&](const TransactionFields& record) {
+            return !record.data->deleted() && record.folder->asInt() == number;
+        },
+        [&](const TransactionFields& record) {
             record.data->markDeleted();
             db.PackOnExit = true;
-        }
-    });
+        });
 }
 
 std::string FolderNumberExit(std::string_view text) {

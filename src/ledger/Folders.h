@@ -2,9 +2,9 @@
 // expense records of a folder.
 //
 // FOLDER must be open with FolTag selected (OpenFOLDER), as it is for the whole maintenance
-// loop; the cascades open and close INC5 and EXP5 themselves. A cascade that fails part
-// way ends the program (FatalError) with a report of what did not finish; the folder
-// record is changed last, so doing the same again finishes the job.
+// loop; the cascades open and close INC5 and EXP5 themselves. A renumbering, merge or
+// deletion is one operation of the journal (data/Journal.h); one that fails part way is
+// rolled back and ends the program (FatalError) with a report of what did not finish.
 #pragma once
 
 #include "data/Messages.h"
@@ -26,8 +26,8 @@ long FindFolder(Database& db, int number);
 bool RenumberFolderRefs(Database& db, int oldNumber, int newNumber);
 
 // Marks deleted every INC5 and EXP5 record of the folder that is not deleted yet; sets
-// PackOnExit when it deletes any.
-void DeleteFolderRefs(Database& db, int number);
+// PackOnExit when it deletes any. Returns how many it deleted.
+long DeleteFolderRefs(Database& db, int number);
 
 // The number field's exit rule: the trimmed text read as a whole number (ConversionError
 // "'text' is not a valid integer value") and written back right-aligned in four characters.

@@ -11,12 +11,9 @@ std::string named(const NumberedTable& table, int number) {
     return table.name + " " + std::to_string(number);
 }
 
-// How to finish a renumber or merge that stopped: the record still has its old number.
-std::string changeAgain(const NumberedTable& table, int oldNumber, int newNumber,
-                        const std::string& again) {
-    return "The " + table.shortName + " keeps number " + std::to_string(oldNumber) +
-           "; some of its " + table.transactionsNoun + " may be in " + table.shortName + " " +
-           std::to_string(newNumber) + " already. " + again + " again to finish.";
+// The operation of the journal: "renumbering of expense account 5 to 12 (37 expenses)".
+Operation operationOn(const NumberedTable& table, const std::string& what) {
+    return {.what = what, .one = table.recordOne, .many = table.recordMany};
 }
 
 // Puts the buffer with the number into the record and writes it to the file.
@@ -73,24 +70,24 @@ long SaveNumbered(Database& db, const NumberedTable& table, long choice, std::st
     if (table.numberFree(newNumber)) {
         if (!confirmed(messages, table.renumberMessage(oldText, newText)))
             return 0;
-        RunCascade(db, "Renumbering " + named(table, oldNumber) + " to " + std::string(newText),
-                   changeAgain(table, oldNumber, newNumber, "Renumber it"), [&] {
-                       table.renumberRefs(oldNumber, newNumber);
-                       recNo = storeNumbered(db, table, choice, newNumber);
-                   });
+        const std::string to = named(table, oldNumber) + " to " + std::to_string(newNumber);
+        RunJournaled(db, operationOn(table, "renumbering of " + to), "Renumbering " + to, [&] {
+            const long moved = table.renumberRefs(oldNumber, newNumber);
+            recNo = storeNumbered(db, table, choice, newNumber);
+            return moved;
+        });
         return recNo;
     }
     const long other = table.data.recNo();
     if (!confirmed(messages, table.mergeMessage(oldText, newText)))
         return 0;
-    RunCascade(
-        db, "Merging " + named(table, oldNumber) + " into " + named(table, newNumber),
-        changeAgain(table, oldNumber, newNumber, "Change its number to " + std::string(newText)),
-        [&] {
-            table.renumberRefs(oldNumber, newNumber);
-            markDeleted(db, table, other);
-            recNo = storeNumbered(db, table, choice, newNumber);
-        });
+    const std::string into = named(table, oldNumber) + " into " + named(table, newNumber);
+    RunJournaled(db, operationOn(table, "merge of " + into), "Merging " + into, [&] {
+        const long moved = table.renumberRefs(oldNumber, newNumber);
+        markDeleted(db, table, other);
+        recNo = storeNumbered(db, table, choice, newNumber);
+        return moved;
+    });
     return recNo;
 }
 
@@ -98,15 +95,14 @@ bool DeleteNumbered(Database& db, const NumberedTable& table, long choice, Messa
     if (messages.show(MsgType::Warning, table.deleteWarning, MsgButtons::YesNo) != MsgResult::Yes)
         return false;
     const int number = table.number;
-    RunCascade(db, "Deleting " + named(table, number),
-               "The " + table.shortName + " still exists; some of its " + table.transactionsNoun +
-                   " may be deleted already. Delete it again to finish.",
-               [&] {
-                   table.deleteRefs(number);
-                   markDeleted(db, table, choice);
-                   table.data.refresh();
-                   ErrorExitTest(db);
-               });
+    RunJournaled(db, operationOn(table, "deletion of " + named(table, number)),
+                 "Deleting " + named(table, number), [&] {
+                     const long deleted = table.deleteRefs(number);
+                     markDeleted(db, table, choice);
+                     table.data.refresh();
+                     ErrorExitTest(db);
+                     return deleted;
+                 });
     return true;
 }
 

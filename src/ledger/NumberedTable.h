@@ -3,8 +3,8 @@
 // transaction records carry. The steps are written once here; each dialog's core describes
 // its table with a NumberedTable.
 //
-// The record itself always changes last: when a step fails part way, it still has its old
-// number, and doing the same again finishes the job (see RunCascade).
+// A renumbering, merge or deletion is one operation of the journal: it can be undone, and
+// one that fails part way is put back as a whole (see RunJournaled).
 #pragma once
 
 #include "data/Messages.h"
@@ -20,14 +20,17 @@ struct NumberedTable {
     xbase::Data4& data;
     int& number; // the record buffer's number: as loaded, then as stored
     std::function<void()> store;
-    std::string name;             // "expense account 5" reads name + " 5"
-    std::string shortName;        // "account"
-    std::string transactionsNoun; // "expenses"
+    std::string name;      // "expense account 5" reads name + " 5"
+    std::string shortName; // "account"
+    // The transaction records, as the undo question counts them: "expense", "expenses".
+    std::string recordOne;
+    std::string recordMany;
 
     // No live record has the number; the record the seek found is left current.
     std::function<bool(int)> numberFree;
-    std::function<void(int oldNumber, int newNumber)> renumberRefs;
-    std::function<void(int number)> deleteRefs;
+    // Each gives the number of transaction records it changed.
+    std::function<long(int oldNumber, int newNumber)> renumberRefs;
+    std::function<long(int number)> deleteRefs;
 
     // The confirmations, from the old number as loaded and the new one as typed.
     std::function<std::string(std::string_view, std::string_view)> renumberMessage;

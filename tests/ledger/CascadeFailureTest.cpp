@@ -1,11 +1,14 @@
 // A cascade that stops part way - the disk fills up in the middle of a table, or another
-// program holds a table - must say so, and doing the same thing again must finish the job:
-// the tables then hold exactly what one undisturbed run gives.
+// program holds a table - must say so and put back what it changed: right away when it can,
+// else at the next start. Doing the same thing again then gives exactly what one
+// undisturbed run gives. Adding an account, which is no cascade, says how to finish.
 #include "../data/DataFiles.h"
 #include "LedgerData.h"
 #include "TestDir.h"
 #include "WriteFault.h"
+#include "data/History.h"
 #include "ledger/Accounts.h"
+#include "ledger/Cascade.h"
 #include "ledger/Folders.h"
 
 #include <gmock/gmock.h>
@@ -129,68 +132,110 @@ struct FailureCase {
     Operation operation;
     std::string failingFile;
     int writesBeforeFailure;
-    std::string reported; // what the report says did not finish
+    std::string reported;   // what the report says did not finish
+    std::string rolledBack; // the operation the next start names
 };
 
 const std::vector<FailureCase> failureCases = {
-    {"add", addAccount(ExpenseAccounts, "20"), "ACC.dbf", 0,
-     "Adding expense account 20 did not finish"},
     {"renumber in EXP5", saveAccount(ExpenseAccounts, 5, "12"), "EXP5.dbf", 4,
-     "Renumbering expense account 5 to 12 did not finish"},
+     "Renumbering expense account 5 to 12 did not finish",
+     "renumbering of expense account 5 to 12"},
     {"renumber, account record", saveAccount(ExpenseAccounts, 5, "12"), "ACC.dbf", 0,
-     "Renumbering expense account 5 to 12 did not finish"},
+     "Renumbering expense account 5 to 12 did not finish",
+     "renumbering of expense account 5 to 12"},
     {"merge in EXP5", saveAccount(ExpenseAccounts, 5, "7"), "EXP5.dbf", 3,
-     "Merging expense account 5 into expense account 7 did not finish"},
+     "Merging expense account 5 into expense account 7 did not finish",
+     "merge of expense account 5 into expense account 7"},
     {"merge, other account deleted", saveAccount(ExpenseAccounts, 5, "7"), "ACC.dbf", 1,
-     "Merging expense account 5 into expense account 7 did not finish"},
+     "Merging expense account 5 into expense account 7 did not finish",
+     "merge of expense account 5 into expense account 7"},
     {"delete in EXP5", deleteAccount(ExpenseAccounts, 5), "EXP5.dbf", 5,
-     "Deleting expense account 5 did not finish"},
+     "Deleting expense account 5 did not finish", "deletion of expense account 5"},
     {"income renumber in INC5", saveAccount(IncomeAccounts, 6, "8"), "INC5.dbf", 2,
-     "Renumbering income account 6 to 8 did not finish"},
+     "Renumbering income account 6 to 8 did not finish", "renumbering of income account 6 to 8"},
     {"folder renumber in EXP5", saveFolder(2, "7"), "EXP5.dbf", 3,
-     "Renumbering folder 2 to 7 did not finish"},
+     "Renumbering folder 2 to 7 did not finish", "renumbering of folder 2 to 7"},
     {"folder merge in INC5", saveFolder(3, "1"), "INC5.dbf", 2,
-     "Merging folder 3 into folder 1 did not finish"},
+     "Merging folder 3 into folder 1 did not finish", "merge of folder 3 into folder 1"},
     {"folder merge, other folder deleted", saveFolder(3, "1"), "FOLDER.dbf", 1,
-     "Merging folder 3 into folder 1 did not finish"},
-    {"folder delete in EXP5", deleteFolder(2), "EXP5.dbf", 6, "Deleting folder 2 did not finish"},
+     "Merging folder 3 into folder 1 did not finish", "merge of folder 3 into folder 1"},
+    {"folder delete in EXP5", deleteFolder(2), "EXP5.dbf", 6, "Deleting folder 2 did not finish",
+     "deletion of folder 2"},
     {"folder delete, folder record", deleteFolder(2), "FOLDER.dbf", 0,
-     "Deleting folder 2 did not finish"},
+     "Deleting folder 2 did not finish", "deletion of folder 2"},
 };
 
-TEST(CascadeFailureTest, AFullDiskIsReportedAndDoingItAgainFinishesTheJob) {
+// Runs the operation with the disk full for the file, and gives the report.
+std::string reportOfFailure(const fs::path& dir, const FailureCase& c, int failingWrites) {
+    GoAhead yes;
+    Database db(dir);
+    test::WriteFault fault(dir / c.failingFile, c.writesBeforeFailure, failingWrites);
+    try {
+        c.operation(db, yes);
+        ADD_FAILURE() << "the operation went through";
+    } catch (const FatalError& e) {
+        EXPECT_EQ(db.Code4Handle.find("EXP5"), nullptr) << "tables left open";
+        EXPECT_THAT(e.what(), HasSubstr(c.reported));
+        EXPECT_THAT(e.what(), HasSubstr(c.failingFile + " cannot be written: the disk is full"));
+        return e.what();
+    }
+    return "";
+}
+
+void expectDoingItAgainFinishesTheJob(const fs::path& dir, const Operation& operation) {
+    GoAhead yes;
+    Database again(dir);
+    operation(again, yes);
+    again.Code4Handle.closeAll();
+    EXPECT_EQ(readBooks(dir), afterUndisturbedRun(operation));
+    EXPECT_EQ(test::Problems(dir), "");
+}
+
+TEST(CascadeFailureTest, ACascadeStoppedByAFullDiskIsPutBackAtOnce) {
     for (const FailureCase& c : failureCases) {
         SCOPED_TRACE(c.name);
         test::TestDir dir;
         makeBooks(dir.path());
         const Books before = readBooks(dir.path());
-        GoAhead yes;
-        {
-            Database db(dir.path());
-            test::WriteFault fault(dir.path() / c.failingFile, c.writesBeforeFailure);
-            try {
-                c.operation(db, yes);
-                ADD_FAILURE() << "the operation went through";
-            } catch (const FatalError& e) {
-                EXPECT_THAT(e.what(), HasSubstr(c.reported));
-                EXPECT_THAT(e.what(), HasSubstr(c.failingFile + " cannot be written: the disk is "
-                                                                "full"));
-                EXPECT_THAT(e.what(), HasSubstr("again to finish"));
-            }
-            EXPECT_EQ(db.Code4Handle.find("EXP5"), nullptr) << "tables left open";
-        }
-        // Stopped part way: something changed, but not everything.
-        const Books stopped = readBooks(dir.path());
-        const Books expected = afterUndisturbedRun(c.operation);
-        EXPECT_NE(stopped, expected);
 
-        Database again(dir.path());
-        c.operation(again, yes);
-        again.Code4Handle.closeAll();
-        EXPECT_EQ(readBooks(dir.path()), expected);
-        EXPECT_NE(expected, before);
+        // The disk has room again right after the failure.
+        EXPECT_THAT(reportOfFailure(dir.path(), c, 1), HasSubstr(std::string(kPutBack)));
+        EXPECT_EQ(readBooks(dir.path()), before);
         EXPECT_EQ(test::Problems(dir.path()), "");
+        EXPECT_TRUE(ListHistory(dir.path()).empty());
+
+        expectDoingItAgainFinishesTheJob(dir.path(), c.operation);
     }
+}
+
+TEST(CascadeFailureTest, ACascadeThatCannotBePutBackAtOnceIsPutBackByTheNextStart) {
+    for (const FailureCase& c : failureCases) {
+        SCOPED_TRACE(c.name);
+        test::TestDir dir;
+        makeBooks(dir.path());
+        const Books before = readBooks(dir.path());
+
+        EXPECT_THAT(reportOfFailure(dir.path(), c, test::kAlways),
+                    HasSubstr(std::string(kPutBackAtNextStart)));
+
+        Database next(dir.path());
+        EXPECT_EQ(RecoverUnfinished(next),
+                  std::vector<std::string>{"The last " + c.rolledBack +
+                                           " was not finished and has been undone."});
+        EXPECT_EQ(readBooks(dir.path()), before);
+        EXPECT_EQ(test::Problems(dir.path()), "");
+
+        expectDoingItAgainFinishesTheJob(dir.path(), c.operation);
+    }
+}
+
+TEST(CascadeFailureTest, AnAddThatStopsSaysHowToFinish) {
+    test::TestDir dir;
+    makeBooks(dir.path());
+    const FailureCase add{"add", addAccount(ExpenseAccounts, "20"), "ACC.dbf", 0,
+                          "Adding expense account 20 did not finish", ""};
+    EXPECT_THAT(reportOfFailure(dir.path(), add, test::kAlways), HasSubstr("again to finish"));
+    expectDoingItAgainFinishesTheJob(dir.path(), add.operation);
 }
 
 // Another program holds EXP5 for itself.
@@ -228,9 +273,11 @@ TEST(CascadeFailureTest, ATableHeldByAnotherProgramStopsTheCascadeBeforeAnyChang
             } catch (const FatalError& e) {
                 EXPECT_THAT(e.what(), HasSubstr("did not finish"));
                 EXPECT_THAT(e.what(), HasSubstr("Unable to open file EXP5.DBF"));
+                EXPECT_THAT(e.what(), HasSubstr(std::string(kPutBack)));
             }
         }
         EXPECT_EQ(readBooks(dir.path()), before);
+        EXPECT_TRUE(ListHistory(dir.path()).empty());
 
         Database again(dir.path());
         operation(again, yes);

@@ -17,6 +17,7 @@ struct Fault {
     dev_t device = 0;
     ino_t inode = 0;
     int writesLeft = 0;
+    int failuresLeft = kAlways;
 };
 
 Fault fault;
@@ -31,16 +32,20 @@ bool shouldFail(int fd) {
         --fault.writesLeft;
         return false;
     }
+    if (fault.failuresLeft == 0)
+        return false;
+    if (fault.failuresLeft > 0)
+        --fault.failuresLeft;
     return true;
 }
 
 } // namespace
 
-void FailWritesAfter(const std::filesystem::path& file, int successfulWrites) {
+void FailWritesAfter(const std::filesystem::path& file, int successfulWrites, int failingWrites) {
     struct stat st {};
     if (::stat(file.c_str(), &st) != 0)
         throw std::runtime_error("no file " + file.string());
-    fault = {true, st.st_dev, st.st_ino, successfulWrites};
+    fault = {true, st.st_dev, st.st_ino, successfulWrites, failingWrites};
 }
 
 void StopFailingWrites() {

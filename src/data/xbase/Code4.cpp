@@ -265,6 +265,14 @@ void Data4::recall() {
     recordForWrite()[0] = ' ';
 }
 
+void Data4::assignRecord(std::string_view bytes) {
+    if (static_cast<int>(bytes.size()) != table_->recordLength())
+        throw Error(e4data, table_->fileName() + ": a record of " + std::to_string(bytes.size()) +
+                                " bytes does not fit records of " +
+                                std::to_string(table_->recordLength()));
+    std::memcpy(recordForWrite(), bytes.data(), bytes.size());
+}
+
 void Data4::flushRecord() {
     if (!changed_)
         return;
@@ -273,6 +281,12 @@ void Data4::flushRecord() {
         for (auto& t : tags_)
             t->index().markChanging();
         tagsMarked_ = true;
+    }
+    if (ChangeObserver* observer = code4_->observer()) {
+        if (appended_)
+            observer->beforeAppend(*this);
+        else
+            observer->beforeWrite(*this, recNo_);
     }
     if (appended_)
         table_->append(record_);
@@ -534,6 +548,8 @@ void Data4::rebuildOpenTags() {
 
 int Data4::zap(long first, long count) {
     flush();
+    if (ChangeObserver* observer = code4_->observer())
+        observer->beforeReplace(*this);
     const long last = first + count - 1;
     table_->rewrite([&](long r, const char*) { return r < first || r > last; });
     rebuildOpenTags();
@@ -543,7 +559,60 @@ int Data4::zap(long first, long count) {
 
 int Data4::pack() {
     flush();
+    if (ChangeObserver* observer = code4_->observer())
+        observer->beforePack(*this);
     table_->rewrite([](long, const char* record) { return record[0] != '*'; });
+    rebuildOpenTags();
+    setEof();
+    return r4success;
+}
+
+int Data4::truncate(long count) {
+    flush();
+    const long removed = table_->count() - count;
+    if (removed <= 0)
+        return r4success;
+    // Past a share of the table, rebuilding the tags is cheaper than taking out each key.
+    const bool rebuild = removed > table_->count() / 16 + 1000;
+    if (!rebuild) {
+        for (auto& t : tags_)
+            t->index().markChanging();
+        for (long r = count + 1; r <= table_->count(); ++r) {
+            const char* record = table_->record(r);
+            for (auto& t : tags_)
+                if (t->index().admits(record))
+                    t->index().remove(t->index().key().build(std::string_view(
+                                          record, static_cast<size_t>(table_->recordLength()))),
+                                      static_cast<std::uint32_t>(r));
+        }
+    }
+    table_->truncate(count);
+    if (rebuild) {
+        rebuildOpenTags();
+    } else {
+        const TableStamp stamp = table_->stamp();
+        for (auto& t : tags_)
+            t->index().flush(stamp);
+    }
+    setEof();
+    return r4success;
+}
+
+int Data4::restoreRemoved(std::span<const std::pair<long, std::string>> removed) {
+    flush();
+    std::vector<const char*> records;
+    records.reserve(static_cast<size_t>(table_->count()) + removed.size());
+    long next = 1; // the next record of the table as it is now
+    for (const auto& [place, bytes] : removed) {
+        if (static_cast<int>(bytes.size()) != table_->recordLength())
+            throw Error(e4data, table_->fileName() + ": a removed record does not fit the table");
+        while (static_cast<long>(records.size()) + 1 < place && next <= table_->count())
+            records.push_back(table_->record(next++));
+        records.push_back(bytes.data());
+    }
+    while (next <= table_->count())
+        records.push_back(table_->record(next++));
+    table_->replaceRecords(records);
     rebuildOpenTags();
     setEof();
     return r4success;
@@ -700,6 +769,11 @@ Data4* Code4::create(std::string_view name, std::span<const FieldDef> fields) {
         return nullptr;
     }
     return open(name);
+}
+
+void Code4::flushAll() {
+    for (auto& d : open_)
+        d->flush();
 }
 
 int Code4::closeAll() {

@@ -19,12 +19,28 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace plr::xbase {
 
 class Code4;
 class Data4;
+
+// Told before the engine changes a table file, while the file still holds what is about to
+// change, so that it can be kept (the journal of operations keeps it for undo).
+class ChangeObserver {
+  public:
+    virtual ~ChangeObserver() = default;
+    // Record recNo, as the file holds it, is about to be overwritten.
+    virtual void beforeWrite(Data4& data, long recNo) = 0;
+    // A record is about to be appended after the table's records.
+    virtual void beforeAppend(Data4& data) = 0;
+    // The records marked deleted are about to be removed for good (pack).
+    virtual void beforePack(Data4& data) = 0;
+    // The table file is about to be replaced by another (zap).
+    virtual void beforeReplace(Data4& data) = 0;
+};
 
 class Field4 {
   public:
@@ -117,6 +133,8 @@ class Data4 {
     bool deleted() const { return record_[0] == '*'; }
     void markDeleted();
     void recall();
+    // Replaces the current record's bytes (deletion flag first) as a whole.
+    void assignRecord(std::string_view bytes);
 
     // Adds a blank record and makes it current; it reaches the file, and the tags, when
     // the table moves on or closes.
@@ -126,6 +144,13 @@ class Data4 {
     int zap(long first, long count);
     // Removes the records marked deleted for good; open tags are rebuilt.
     int pack();
+    // Removes the records after the first count, and their keys from the open tags (the
+    // undo of appends).
+    int truncate(long count);
+    // Puts records that a pack removed back at their places (record numbers as they were
+    // before the pack): the records now in the table fill the other places in their order,
+    // and any beyond them follow. Tags are rebuilt.
+    int restoreRemoved(std::span<const std::pair<long, std::string>> removed);
     // Writes a changed current record and reads it back from the file.
     int refresh();
     // Writes a changed record, brings the open tags up to date and closes the table.
@@ -209,6 +234,10 @@ class Code4 {
     void errTagName(bool on) { errTagName_ = on; }
     bool errTagName() const { return errTagName_; }
 
+    // Whoever is told of changes before they reach a table file; nullptr for nobody.
+    void observe(ChangeObserver* observer) { observer_ = observer; }
+    ChangeObserver* observer() const { return observer_; }
+
     // Returns the pending error code and replaces it by newCode.
     int errorCode(int newCode = 0);
     int peekErrorCode() const { return errorCode_; }
@@ -223,6 +252,8 @@ class Code4 {
     // Creates an empty table (alias.dbf) and opens it. Existing files are refused.
     Data4* create(std::string_view name, std::span<const FieldDef> fields);
     int closeAll();
+    // Writes the changed records and tags of every open table.
+    void flushAll();
     Data4* find(std::string_view alias);
 
   private:
@@ -236,6 +267,7 @@ class Code4 {
     int accessMode_ = 0;
     bool errTagName_ = true;
     bool readOnly_ = false;
+    ChangeObserver* observer_ = nullptr;
     int errorCode_ = 0;
     std::string errorText_;
 };

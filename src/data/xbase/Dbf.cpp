@@ -277,7 +277,24 @@ void Table::append(std::string_view bytes) {
         map();
 }
 
-void Table::rewriteWith(const std::vector<long>& keep) {
+void Table::truncate(long count) {
+    if (count >= count_)
+        return;
+    // The count first, then an end mark where the first dropped record began: a program
+    // that dies in between leaves a table whose next open finds the records that are still
+    // there (a count behind the records is taken for lost appends) or none of them.
+    count_ = count;
+    writeHeaderCount();
+    countBehind_ = false;
+    touchDate();
+    const std::uint64_t end = headerLength_ + static_cast<std::uint64_t>(count_) * recordLength_;
+    const char eof = endOfFile;
+    writeExactly(fd_, &eof, 1, end, path_);
+    if (::ftruncate(fd_, static_cast<off_t>(end + 1)) != 0)
+        fail(e4write, std::string("cannot be shortened: ") + std::strerror(errno));
+}
+
+void Table::replaceRecords(const std::vector<const char*>& keep) {
     const std::filesystem::path built = path_.string() + ".new";
     const int out = ::open(built.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (out < 0)
@@ -295,8 +312,8 @@ void Table::rewriteWith(const std::vector<long>& keep) {
     std::uint64_t written = 0;
     constexpr size_t chunk = 1 << 20;
     buffer.reserve(chunk + recordLength_ + 1);
-    for (long r : keep) {
-        buffer.append(record(r), recordLength_);
+    for (const char* r : keep) {
+        buffer.append(r, recordLength_);
         if (buffer.size() >= chunk) {
             writeExactly(out, buffer.data(), buffer.size(), written, built);
             written += buffer.size();

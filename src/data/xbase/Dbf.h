@@ -44,6 +44,7 @@ class Table {
     std::string fileName() const { return path_.filename().string(); }
     const std::vector<FieldLayout>& fields() const { return fields_; }
     int recordLength() const { return recordLength_; }
+    int headerLength() const { return headerLength_; }
     long count() const { return count_; }
     bool writable() const { return access_ != Access::ReadOnly; }
 
@@ -53,6 +54,11 @@ class Table {
     void append(std::string_view bytes);
     // Keeps the records for which keep(recNo, bytes) holds, in their order.
     template <class Keep> void rewrite(Keep keep);
+    // Writes a new file holding these records (each recordLength() bytes) and puts it in
+    // place of the table.
+    void replaceRecords(const std::vector<const char*>& records);
+    // Drops the records after the first count.
+    void truncate(long count);
 
     // Brings the header's record count up to the appended records.
     void writeCount();
@@ -80,18 +86,15 @@ class Table {
     size_t mapLength_ = 0;
     bool dateTouched_ = false;
     bool countBehind_ = false; // records appended since the header count was written
-
-    // Writes the records kept by rewrite() to a new file.
-    void rewriteWith(const std::vector<long>& keep);
 };
 
 template <class Keep> void Table::rewrite(Keep keep) {
-    std::vector<long> kept;
+    std::vector<const char*> kept;
     kept.reserve(count_);
     for (long r = 1; r <= count_; ++r)
         if (keep(r, record(r)))
-            kept.push_back(r);
-    rewriteWith(kept);
+            kept.push_back(record(r));
+    replaceRecords(kept);
 }
 
 // Field layouts from a table's header bytes; throws Error(e4data) naming file on damage.
