@@ -134,9 +134,9 @@ void TakeBackEntry(Database& db, const fs::path& history, int number, LoggedEntr
                 tables.open(note.alias()).truncate(step.count);
                 break;
             case RecordType::Pack: {
-                const long packedCount =
-                    entry.finished() ? static_cast<long>((*entry.undoCounts)[step.table])
-                                     : static_cast<long>(step.count - step.records.size());
+                const long packedCount = entry.finished()
+                                             ? static_cast<long>((*entry.undoCounts)[step.table])
+                                             : static_cast<long>(step.count - step.records.size());
                 ApplyPack(tables.open(note.alias()), step, packedCount, note);
                 break;
             }
@@ -147,9 +147,8 @@ void TakeBackEntry(Database& db, const fs::path& history, int number, LoggedEntr
                 if (fs::exists(kept, ec)) {
                     fs::rename(kept, dir / note.fileName, ec);
                     if (ec)
-                        throw xbase::Error(xbase::e4write, note.fileName +
-                                                               " cannot be put back: " +
-                                                               ec.message());
+                        throw xbase::Error(xbase::e4write,
+                                           note.fileName + " cannot be put back: " + ec.message());
                 }
                 replaced[static_cast<size_t>(step.table)] = true;
                 break;
@@ -171,14 +170,19 @@ void TakeBackEntry(Database& db, const fs::path& history, int number, LoggedEntr
 
 std::string NotFinishedNotice(const LoggedEntry& entry) {
     const std::string& what = entry.operation->what;
-    return entry.finished() ? "The undo of the last " + what +
-                                  " was not finished and has now been completed."
-                            : "The last " + what + " was not finished and has been undone.";
+    return entry.finished()
+               ? "The undo of the last " + what + " was not finished and has now been completed."
+               : "The last " + what + " was not finished and has been undone.";
 }
 
 HistoryEntry Shown(int number, const LoggedEntry& logged, std::uint64_t size, bool inUse) {
-    return {number,         *logged.operation, logged.made, logged.changed,
-            logged.finished() && !logged.undoCounts, inUse, size};
+    return {number,
+            *logged.operation,
+            logged.made,
+            logged.changed,
+            logged.finished() && !logged.undoCounts,
+            inUse,
+            size};
 }
 
 int NewestFinished(const fs::path& history) {
@@ -235,7 +239,8 @@ std::optional<std::string> ChangedTable(const fs::path& dir, const LoggedEntry& 
         }
         const TableNote now = NoteOf(path);
         const TableState& then = entry.committed->at(t);
-        bool changed = now.recordLength != note.recordLength || now.headerLength != note.headerLength;
+        bool changed =
+            now.recordLength != note.recordLength || now.headerLength != note.headerLength;
         if (!changed && HasStep(entry, t, RecordType::SetAside)) {
             const TableState state = StateOf(path, {}, -1);
             changed = state.size != then.size || state.mtimeNs != then.mtimeNs ||
@@ -309,8 +314,8 @@ std::string OperationText(const HistoryEntry& entry, const Locale& locale) {
         text += " from " + ShortDateText(op.from, locale) + " through " +
                 ShortDateText(op.through, locale);
     if (entry.finished && !op.many.empty())
-        text += " (" + std::to_string(entry.changed) + " " + (entry.changed == 1 ? op.one : op.many) +
-                ")";
+        text += " (" + std::to_string(entry.changed) + " " +
+                (entry.changed == 1 ? op.one : op.many) + ")";
     return text;
 }
 
@@ -353,8 +358,7 @@ std::vector<std::string> RecoverUnfinished(Database& db) {
                 TakeBackEntry(db, history, *it, entry, true);
             } catch (const std::exception& failure) {
                 throw FatalError("The last " + entry.operation->what +
-                                 " was not finished and could not be undone:\r\n" +
-                                 failure.what());
+                                 " was not finished and could not be undone:\r\n" + failure.what());
             }
             notices.push_back(NotFinishedNotice(entry));
         }
@@ -405,8 +409,8 @@ bool UndoNewest(Database& db, MessageSink& messages, const Locale& locale) {
         messages.show(MsgType::Information, kNothingToUndo, MsgButtons::Ok);
         return false;
     }
-    if (messages.show(MsgType::Confirmation, UndoQuestion(*newest, locale),
-                      MsgButtons::OkCancel) != MsgResult::Ok)
+    if (messages.show(MsgType::Confirmation, UndoQuestion(*newest, locale), MsgButtons::OkCancel) !=
+        MsgResult::Ok)
         return false;
     if (const auto refusal = Undo(db, newest->number, locale)) {
         messages.show(MsgType::Warning, *refusal, MsgButtons::Ok);

@@ -22,8 +22,8 @@ struct HistoryEntry {
     Operation operation;
     DateTime made = 0;
     long changed = 0;
-    bool finished = false; // else a program is making it now, or died while making it
-    bool inUse = false;    // a program is making or undoing it now
+    bool finished = false;  // else a program is making it now, or died while making it
+    bool inUse = false;     // a program is making or undoing it now
     std::uint64_t size = 0; // bytes its files take
 };
 

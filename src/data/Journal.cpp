@@ -51,7 +51,8 @@ class JournalWriter final : public xbase::ChangeObserver {
             return;
         TableLog& table = touch(data);
         table.appendsFrom = data.table().count();
-        add(RecordType::Appends, Fields().u8(table.id).u32(static_cast<std::uint32_t>(table.appendsFrom)));
+        add(RecordType::Appends,
+            Fields().u8(table.id).u32(static_cast<std::uint32_t>(table.appendsFrom)));
     }
 
     void beforePack(xbase::Data4& data) override {
@@ -65,7 +66,8 @@ class JournalWriter final : public xbase::ChangeObserver {
             const char* record = file.record(r);
             if (record[0] != '*')
                 continue;
-            removed.u32(static_cast<std::uint32_t>(r)).raw({record, static_cast<size_t>(file.recordLength())});
+            removed.u32(static_cast<std::uint32_t>(r))
+                .raw({record, static_cast<size_t>(file.recordLength())});
             ++n;
         }
         if (n == 0)
@@ -114,17 +116,20 @@ class JournalWriter final : public xbase::ChangeObserver {
     }
 
     void commit(long changed) {
+        // The changes reach the files (and the entry) before it says they are complete.
+        db_.Code4Handle.flushAll();
         if (!log_)
             return finish();
-        // The changes reach the files before the entry says they are complete.
-        db_.Code4Handle.flushAll();
         Fields f;
         f.u64(static_cast<std::uint64_t>(changed)).u8(static_cast<std::uint8_t>(tables_.size()));
         for (const TableLog& t : tables_) {
             const TableState state = t.packed || t.setAside
                                          ? StateOf(t.path, {}, -1)
                                          : StateOf(t.path, t.keptRecNos(), t.appendsFrom);
-            f.u64(state.size).u64(static_cast<std::uint64_t>(state.mtimeNs)).u32(state.count).u64(state.hash);
+            f.u64(state.size)
+                .u64(static_cast<std::uint64_t>(state.mtimeNs))
+                .u32(state.count)
+                .u64(state.hash);
         }
         add(RecordType::Commit, f);
         finish();

@@ -263,8 +263,8 @@ LoggedEntry ReadLog(const fs::path& log, bool withSteps) {
         return entry;
     const auto size = static_cast<std::uint64_t>(st.st_size);
     std::string magic(kMagic.size(), '\0');
-    if (size < kMagic.size() || ::pread(fd.get(), magic.data(), magic.size(), 0) !=
-                                    static_cast<ssize_t>(magic.size()) ||
+    if (size < kMagic.size() ||
+        ::pread(fd.get(), magic.data(), magic.size(), 0) != static_cast<ssize_t>(magic.size()) ||
         magic != kMagic)
         return entry;
     std::uint64_t at = kMagic.size();
@@ -419,7 +419,8 @@ class MappedTable {
             throw xbase::Error(xbase::e4open, name_ + " cannot be read: " + std::strerror(errno));
         struct stat st {};
         char head[12];
-        const bool read = ::fstat(fd_, &st) == 0 && static_cast<size_t>(st.st_size) >= sizeof head &&
+        const bool read = ::fstat(fd_, &st) == 0 &&
+                          static_cast<size_t>(st.st_size) >= sizeof head &&
                           ::pread(fd_, head, sizeof head, 0) == sizeof head;
         if (!read) {
             ::close(fd_);

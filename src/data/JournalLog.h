@@ -123,11 +123,11 @@ struct LoggedEntry {
     DateTime made = 0;
     std::vector<TableNote> tables;
     std::vector<Step> steps;
-    long changed = 0; // from the commit
-    std::optional<std::vector<TableState>> committed; // per table
+    long changed = 0;                                     // from the commit
+    std::optional<std::vector<TableState>> committed;     // per table
     std::optional<std::vector<std::uint32_t>> undoCounts; // per table, when the undo began
-    std::optional<size_t> firstStepDone; // the lowest step a D record names
-    std::uint64_t validEnd = 0; // where the next record goes
+    std::optional<size_t> firstStepDone;                  // the lowest step a D record names
+    std::uint64_t validEnd = 0;                           // where the next record goes
 
     bool finished() const { return committed.has_value(); }
     bool touches(std::string_view fileName) const;

@@ -300,8 +300,8 @@ long SaveEntry(Database& db, const EntryKindRow& kind, long choice, MessageSink&
 }
 
 void DeleteEntry(Database& db, const EntryKindRow& kind, long recNo) {
-    JournalEntry entry(db, {.what = "deletion of " + std::string(kind.name) + " record " +
-                                    std::to_string(recNo)});
+    JournalEntry entry(
+        db, {.what = "deletion of " + std::string(kind.name) + " record " + std::to_string(recNo)});
     xbase::Data4& data = RecordTable(db, kind);
     db.Rc = data.go(recNo);
     data.markDeleted();

@@ -232,8 +232,8 @@ TEST(CascadeFailureTest, ACascadeThatCannotBePutBackAtOnceIsPutBackByTheNextStar
 TEST(CascadeFailureTest, AnAddThatStopsSaysHowToFinish) {
     test::TestDir dir;
     makeBooks(dir.path());
-    const FailureCase add{"add", addAccount(ExpenseAccounts, "20"), "ACC.dbf", 0,
-                          "Adding expense account 20 did not finish", ""};
+    const FailureCase add{"add", addAccount(ExpenseAccounts, "20"),          "ACC.dbf",
+                          0,     "Adding expense account 20 did not finish", ""};
     EXPECT_THAT(reportOfFailure(dir.path(), add, test::kAlways), HasSubstr("again to finish"));
     expectDoingItAgainFinishesTheJob(dir.path(), add.operation);
 }

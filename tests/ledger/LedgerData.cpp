@@ -1,9 +1,9 @@
 #include "LedgerData.h"
 
 #include "../data/DataFiles.h"
+#include "../data/TableSnapshot.h"
 #include "data/Schema.h"
 #include "data/xbase/Code4.h"
-#include "data/xbase/Verify.h"
 
 #include <gtest/gtest.h>
 
@@ -111,19 +111,7 @@ std::vector<Transaction> ReadTransactions(const std::filesystem::path& dir,
 }
 
 std::string Problems(const std::filesystem::path& dir) {
-    std::string text;
-    const auto add = [&](const std::vector<xbase::Problem>& problems) {
-        for (const auto& p : problems)
-            text += p.file.filename().string() + ": " + p.message + "\n";
-    };
-    for (const TableSchema& schema : AllTables()) {
-        const auto dbf = xbase::findFileIgnoringCase(dir, std::string(schema.name) + ".dbf");
-        add(xbase::verifyTable(dbf));
-        for (const auto& tag : schema.tags)
-            add(xbase::verifyIndex(dbf, xbase::findFileIgnoringCase(dir, tag.name + ".ntx"),
-                                   tag.expression));
-    }
-    return text;
+    return FileProblems(dir);
 }
 
 MsgResult ScriptedMessages::show(MsgType type, std::string_view text, MsgButtons buttons) {
