@@ -15,6 +15,7 @@ class AccountCommands {
     AccountCommands(CLI::App& app, const std::string& dir);
 
     bool chosen() const { return command_->parsed(); }
+    bool writes() const { return chosen() && !list_->parsed(); }
     int run(std::ostream& out) const;
 
   private:

@@ -40,6 +40,7 @@ class EntryCommands {
     EntryCommands(CLI::App& app, const std::string& dir, const EntryCommandRow& row);
 
     bool chosen() const { return command_->parsed(); }
+    bool writes() const { return chosen() && !list_->parsed(); }
     int run(std::ostream& out) const;
 
   private:

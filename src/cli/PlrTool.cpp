@@ -6,6 +6,7 @@
 #include "Dump.h"
 #include "EntryCommands.h"
 #include "FolderCommands.h"
+#include "HistoryCommands.h"
 #include "Init.h"
 #include "LedgerCommands.h"
 #include "ReportTool.h"
@@ -121,6 +122,7 @@ int RunPlrTool(std::vector<std::string> args, std::ostream& out, std::ostream& e
     const EntryCommands income(app, options.dir, IncomeCommandRow);
     const EntryCommands expense(app, options.dir, ExpenseCommandRow);
     const ReportTool report(app, options.dir);
+    const HistoryCommands history(app, options.dir);
 
     try {
         std::reverse(args.begin(), args.end());
@@ -136,6 +138,10 @@ int RunPlrTool(std::vector<std::string> args, std::ostream& out, std::ostream& e
     NoProgress silent;
     Progress& progress = progressBar ? static_cast<Progress&>(bar) : silent;
     try {
+        // As the program's start does: an operation left unfinished is rolled back first.
+        if (*reindex || *pack || history.writes() || account.writes() || folder.writes() ||
+            income.writes() || expense.writes())
+            RecoverBeforeWriting(options.dir, out);
         if (*init)
             return runInit(options, out);
         if (*reindex)
@@ -156,8 +162,10 @@ int RunPlrTool(std::vector<std::string> args, std::ostream& out, std::ostream& e
             return expense.run(out);
         if (report.chosen())
             return report.run(out, progress);
+        if (history.chosen())
+            return history.run(out);
         throw ToolError("no command given (init, reindex, pack, check, dump, account, folder, "
-                        "income, expense or report); see --help");
+                        "income, expense, report, history or undo); see --help");
     } catch (const std::exception& error) {
         err << "plrtool: " << error.what() << '\n';
     }

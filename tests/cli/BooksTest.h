@@ -30,12 +30,16 @@ class BooksTest : public ::testing::Test {
         return {code, out.str(), err.str()};
     }
 
-    // Every byte of every file in the data directory: a refused command leaves them alone.
+    // Every byte of every file in the data directory and its history folder: a refused
+    // command leaves them alone.
     std::map<std::string, std::string> files() {
         std::map<std::string, std::string> contents;
-        for (const auto& entry : std::filesystem::directory_iterator(books)) {
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(books)) {
+            if (!entry.is_regular_file())
+                continue;
             std::ifstream in(entry.path(), std::ios::binary);
-            contents[entry.path().filename().string()] = {std::istreambuf_iterator<char>(in), {}};
+            contents[std::filesystem::relative(entry.path(), books).string()] = {
+                std::istreambuf_iterator<char>(in), {}};
         }
         return contents;
     }

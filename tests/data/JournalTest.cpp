@@ -327,23 +327,9 @@ TEST_F(JournalTest, AFailedOperationIsPutBackAtOnce) {
 
 // ---- Roll-back at the next start ----------------------------------------------------------
 
-// Runs the work in a child process that ends without finishing it, as a crash would.
-void DieInTheMiddle(const fs::path& dir, const test::Work& work) {
-    const pid_t pid = fork();
-    if (pid == 0) {
-        Database db(dir);
-        JournalEntry outer(db, RateChange());
-        work(db);
-        _exit(0); // no commit, no roll-back, tables not closed
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
-}
-
 TEST_F(JournalTest, TheNextStartRollsBackAnOperationThatDidNotFinish) {
     const test::TablesSnapshot before = test::SnapshotTables(dir.path());
-    DieInTheMiddle(dir.path(), [](Database& db) {
+    test::DieInTheMiddle(dir.path(), RateChange(), [](Database& db) {
         Rescale(db, true);
         db.Code4Handle.flushAll();
     });
@@ -363,7 +349,7 @@ TEST_F(JournalTest, TheNextStartRollsBackAnOperationThatDidNotFinish) {
 
 TEST_F(JournalTest, AHalfWrittenLastRecordOfTheLogIsLeftOut) {
     const test::TablesSnapshot before = test::SnapshotTables(dir.path());
-    DieInTheMiddle(dir.path(), [](Database& db) { Rescale(db, false); });
+    test::DieInTheMiddle(dir.path(), RateChange(), [](Database& db) { Rescale(db, false); });
     {
         std::ofstream log(dir / "history" / "000001" / "entry.log",
                           std::ios::binary | std::ios::app);

@@ -8,6 +8,7 @@
 
 #include "TableSnapshot.h"
 #include "data/History.h"
+#include "data/Journal.h"
 #include "data/Tables.h"
 
 #include <gtest/gtest.h>
@@ -68,6 +69,28 @@ inline bool RunUntilKilled(const std::filesystem::path& dir, const Work& work,
     if (WIFEXITED(status) && WEXITSTATUS(status) != 0)
         ADD_FAILURE() << "the operation failed on its own";
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Runs the work inside an operation in a child process that ends without finishing it, as
+// a crash would: no commit, no roll-back, the tables not closed.
+inline void DieInTheMiddle(const std::filesystem::path& dir, const Operation& operation,
+                           const Work& work) {
+    const pid_t pid = fork();
+    if (pid < 0)
+        throw std::runtime_error("fork failed");
+    if (pid == 0) {
+        try {
+            Database db(dir);
+            JournalEntry outer(db, operation);
+            work(db);
+            _exit(0);
+        } catch (...) {
+            _exit(2);
+        }
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 struct KillOutcome {
