@@ -178,6 +178,13 @@ void UpgradeSign(QPainter& p) {
     Arrow(p, {0.5, 0.8}, {0.5, 0.32});
 }
 
+// An arrow that turns back over the top, from the right to the left.
+void UndoSign(QPainter& p) {
+    p.drawArc(QRectF(0.26, 0.3, 0.5, 0.5), 0, 180 * 16);
+    p.drawPolyline(std::array<QPointF, 3>{QPointF(0.15, 0.44), {0.26, 0.57}, {0.37, 0.44}}.data(),
+                   3);
+}
+
 struct PictureLook {
     QColor colour;
     Sign sign;
@@ -223,6 +230,8 @@ PictureLook LookOf(Picture picture) {
         return {QColor(0xb7, 0x1c, 0x1c), Bin};
     case Picture::Upgrade:
         return {QColor(0x55, 0x8b, 0x2f), UpgradeSign};
+    case Picture::Undo:
+        return {QColor(0x5e, 0x35, 0xb1), UndoSign};
     }
     return {Qt::darkGray, List};
 }

@@ -30,6 +30,7 @@ enum class Picture {
     Pack,
     EraseData,
     Upgrade,
+    Undo,
 };
 
 // A coloured tile with a white sign; the disabled look is derived by Qt.

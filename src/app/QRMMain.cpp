@@ -5,6 +5,7 @@
 #include "app/InstanceLock.h"
 #include "app/SetupPage.h"
 #include "data/Convert.h"
+#include "data/History.h"
 #include "data/Maintenance.h"
 #include "data/Tables.h"
 #include "ledger/AccountU.h"
@@ -124,6 +125,7 @@ const TFormMain::CommandSpec TFormMain::kCommands[] = {
      "Use to clear sample data."},
     {&TFormMain::BtnUpgrade, "BtnUpgrade", Picture::Upgrade, "Upgrade",
      "Import Version 3 or 4 data."},
+    {&TFormMain::BtnUndo, "BtnUndo", Picture::Undo, "Undo", "Undo the last change to many records"},
 };
 
 QToolButton* TFormMain::commandButton(QToolButton* TFormMain::*member, QWidget* page) {
@@ -257,6 +259,12 @@ void TFormMain::createMenus() {
     QAction* exit = file->addAction(QIcon::fromTheme(QStringLiteral("application-exit")),
                                     QStringLiteral("&Exit"), this, &QWidget::close);
     exit->setObjectName(QStringLiteral("Exit1"));
+
+    QMenu* edit = menuBar()->addMenu(QStringLiteral("&Edit"));
+    edit->setObjectName(QStringLiteral("Edit1"));
+    QAction* undo = edit->addAction(QIcon::fromTheme(QStringLiteral("edit-undo")),
+                                    QStringLiteral("&Undo ..."), this, &TFormMain::BtnUndoClick);
+    undo->setObjectName(QStringLiteral("Undo1"));
 
     QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
     help->setObjectName(QStringLiteral("Help1"));
@@ -418,6 +426,9 @@ QWidget* TFormMain::createMaintenancePage() {
     grid->addWidget(commandButton(&TFormMain::BtnPack, page), 1, 1);
     grid->addWidget(commandButton(&TFormMain::BtnEraseData, page), 1, 2);
     grid->addWidget(commandButton(&TFormMain::BtnUpgrade, page), 1, 3);
+    grid->addWidget(commandButton(&TFormMain::BtnUndo, page), 0, 4);
+    BtnUndo->setEnabled(true);
+    connect(BtnUndo, &QToolButton::clicked, this, &TFormMain::BtnUndoClick);
     BtnReIndex->setEnabled(true);
     connect(BtnReIndex, &QToolButton::clicked, this, &TFormMain::BtnReIndexClick);
     BtnPack->setEnabled(true);
@@ -482,6 +493,9 @@ bool TFormMain::StartUp() {
     if (!TakeDirectory())
         return false;
     ErrorExitTest(db_);
+    // An operation the last run died in the middle of is rolled back before anything else.
+    for (const std::string& notice : RecoverUnfinished(db_))
+        messages_.show(MsgType::Information, notice, MsgButtons::Ok);
     NoProgress silent;
     RebuildIndexes(db_, true, silent);
     ReadSettings();
@@ -732,6 +746,14 @@ void TFormMain::BtnReIndexClick() {
 
 void TFormMain::Image2Click() {
     RunCommand([this] { PackAll(db_, *ProgressBox1); });
+}
+
+void TFormMain::BtnUndoClick() {
+    RunCommand([this] {
+        // What is undone may have brought back or taken away folders.
+        if (UndoNewest(db_, messages_, state_.locale))
+            state_.FolderListStale = true;
+    });
 }
 
 void TFormMain::About1Click() {

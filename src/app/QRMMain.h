@@ -98,6 +98,9 @@ class TFormMain : public QMainWindow {
     void BtnFoldersClick();
     void BtnReIndexClick();
     void Image2Click(); // BtnPack
+    // The Undo button and the Edit menu's "&Undo ...": the newest operation of the history
+    // taken back, after a question.
+    void BtnUndoClick();
     void About1Click();
     void Help2Click();
 
@@ -203,6 +206,7 @@ class TFormMain : public QMainWindow {
     QToolButton* BtnPack;
     QToolButton* BtnEraseData;
     QToolButton* BtnUpgrade;
+    QToolButton* BtnUndo;
 };
 
 } // namespace plr

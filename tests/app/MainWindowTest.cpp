@@ -4,10 +4,14 @@
 #include "app/InstanceLock.h"
 #include "app/QRMMain.h"
 #include "data/Tables.h"
+#include "ledger/Entries.h"
+#include "ledger/Folders.h"
 #include "ui/AppState.h"
 #include "ui/MaskEdit.h"
 
 #include "../data/DataFiles.h"
+#include "../data/KillHarness.h"
+#include "../data/TableSnapshot.h"
 #include "RecordedMessages.h"
 #include "TestDir.h"
 
@@ -532,6 +536,104 @@ TEST_F(MainWindow, ASecondCopyOnTheSameDirectorySaysSoAndWritesNothing) {
     EXPECT_TRUE(fs::exists(dir / "EAcc.ntx"));
 }
 
+// ---- History and undo -----------------------------------------------------------------------
+
+TEST_F(MainWindow, UndoAsksAboutTheNewestOperationAndTakesItBackOnOk) {
+    addFolders({{1, "Main"}, {2, "Job A"}});
+    test::AppendRecords(dir.path(), "EXP5",
+                        {{{{"EXPDATE", "20260301"}, {"ACCNO", "1"}, {"FOLNO", "2"}}},
+                         {{{"EXPDATE", "20260302"}, {"ACCNO", "1"}, {"FOLNO", "1"}}}});
+    auto run = start();
+    run->form.FormPaint();
+    run->find<QToolButton>("BtnUndo")->click();
+    ASSERT_EQ(run->messages.shown.size(), 1u);
+    EXPECT_EQ(run->messages.shown[0].text, "There is nothing to undo.");
+    EXPECT_EQ(run->messages.shown[0].type, MsgType::Information);
+    EXPECT_EQ(run->messages.shown[0].buttons, MsgButtons::Ok);
+
+    const test::TablesSnapshot before = test::SnapshotTables(dir.path());
+    OpenFOLDER(run->db); // the folder dialog, shown on folder 2, and its Delete
+    const long choice = FindFolder(run->db, 2);
+    run->db.FOLDER.data->go(choice);
+    LoadFOLDER(run->db);
+    ASSERT_TRUE(DeleteFolderCascade(run->db, choice, run->messages));
+    run->db.Code4Handle.closeAll();
+    run->state.FolderListStale = true;
+    run->form.FormPaint();
+    EXPECT_EQ(run->folderItems().size(), 2);
+
+    const std::string question =
+        "Undo deletion of folder 2 (1 income or expense record), made 3/15/26 2:24 PM?";
+    run->messages.shown.clear();
+    run->messages.answers = {MsgResult::Cancel};
+    run->find<QAction>("Undo1")->trigger();
+    ASSERT_EQ(run->messages.shown.size(), 1u);
+    EXPECT_EQ(run->messages.shown[0].text, question);
+    EXPECT_EQ(run->messages.shown[0].type, MsgType::Confirmation);
+    EXPECT_EQ(run->messages.shown[0].buttons, MsgButtons::OkCancel);
+    EXPECT_NE(test::SnapshotTables(dir.path()), before);
+
+    run->messages.answers = {MsgResult::Ok};
+    run->find<QToolButton>("BtnUndo")->click();
+    EXPECT_EQ(run->messages.texts(), (std::vector<std::string>{question, question}));
+    EXPECT_EQ(test::SnapshotTables(dir.path()), before);
+    EXPECT_EQ(test::FileProblems(dir.path()), "");
+    EXPECT_EQ(run->db.Code4Handle.find("FOLDER"), nullptr);
+    run->form.FormPaint();
+    EXPECT_EQ(run->folderItems().size(), 3) << "the folder is back in the box";
+}
+
+TEST_F(MainWindow, TheStartRollsBackAnOperationTheLastRunDidNotFinish) {
+    test::AppendRecords(dir.path(), "EXP5",
+                        {{{{"EXPDATE", "20260301"}, {"ACCNO", "1"}, {"AMOUNT", "5"}}},
+                         {{{"EXPDATE", "20260302"}, {"ACCNO", "1"}, {"AMOUNT", "6"}}}});
+    const test::TablesSnapshot before = test::SnapshotTables(dir.path());
+    test::DieInTheMiddle(dir.path(), {.what = "rate change"}, [](Database& db) {
+        OpenEXP5(db);
+        db.EXP5.data->go(1);
+        db.EXP5.Amount->assignDouble(7);
+        db.Code4Handle.flushAll();
+    });
+    ASSERT_NE(test::SnapshotTables(dir.path()), before);
+
+    auto run = start();
+    ASSERT_EQ(run->messages.shown.size(), 1u);
+    EXPECT_EQ(run->messages.shown[0].text,
+              "The last rate change was not finished and has been undone.");
+    EXPECT_EQ(run->messages.shown[0].type, MsgType::Information);
+    EXPECT_EQ(test::SnapshotTables(dir.path()), before);
+    EXPECT_EQ(test::FileProblems(dir.path()), "");
+}
+
+TEST_F(MainWindow, RecordsPackedAwayWhenTheProgramEndedCanBeBroughtBackAfterARestart) {
+    addFolders({{1, "Main"}});
+    test::AppendRecords(dir.path(), "ACC", {{{{"ACCNO", "1"}, {"ACDESC", "Rent"}}}});
+    test::AppendRecords(dir.path(), "EXP5",
+                        {{{{"EXPDATE", "20260301"}, {"ACCNO", "1"}, {"FOLNO", "1"}}},
+                         {{{"EXPDATE", "20260302"}, {"ACCNO", "1"}, {"FOLNO", "1"}}},
+                         {{{"EXPDATE", "20260303"}, {"ACCNO", "1"}, {"FOLNO", "1"}}}});
+    const test::TablesSnapshot before = test::SnapshotTables(dir.path());
+    {
+        auto run = start();
+        ExpenseEntries.openAll(run->db); // the expense dialog's Delete
+        DeleteEntry(run->db, ExpenseEntries, 2);
+        run->db.Code4Handle.closeAll();
+        run->form.close();
+    }
+    EXPECT_EQ(recordCount("EXP5"), 2);
+
+    auto run = start();
+    run->messages.answers = {MsgResult::Ok, MsgResult::Ok};
+    run->find<QToolButton>("BtnUndo")->click();
+    EXPECT_EQ(recordCount("EXP5"), 3);
+    run->find<QToolButton>("BtnUndo")->click();
+    EXPECT_EQ(
+        run->messages.texts(),
+        (std::vector<std::string>{"Undo pack (1 deleted record), made 3/15/26 2:24 PM?",
+                                  "Undo deletion of expense record 2, made 3/15/26 2:24 PM?"}));
+    EXPECT_EQ(test::SnapshotTables(dir.path()), before);
+}
+
 // ---- Controls -------------------------------------------------------------------------------
 
 TEST_F(MainWindow, EveryCommandButtonCarriesItsNameAndHint) {
@@ -557,6 +659,7 @@ TEST_F(MainWindow, EveryCommandButtonCarriesItsNameAndHint) {
              {"BtnPack", "Physically remove deleted records.", true},
              {"BtnEraseData", "Use to clear sample data.", false},
              {"BtnUpgrade", "Import Version 3 or 4 data.", false},
+             {"BtnUndo", "Undo the last change to many records", true},
              {"BtnExpRpt", nullptr, true},
              {"BtnIncRpt", nullptr, true},
              {"BtnProfRpt", nullptr, true},
@@ -595,6 +698,7 @@ TEST_F(MainWindow, PagesMenusAndReportMenusAreThere) {
     };
     for (const MenuCase& c : std::vector<MenuCase>{
              {"File1", {"&Exit"}},
+             {"Edit1", {"&Undo ..."}},
              {"Help1", {"&About", "", "&Help"}},
              {"PopupMenu1",
               {"Expense &Summary", "Expense &Detail", "&Account Detail", "&Chart of Accounts"}},
@@ -610,9 +714,9 @@ TEST_F(MainWindow, PagesMenusAndReportMenusAreThere) {
         EXPECT_EQ(items, c.items) << c.menu;
     }
     EXPECT_EQ(run->find<QMenu>("File1")->title(), "&File");
+    EXPECT_EQ(run->find<QMenu>("Edit1")->title(), "&Edit");
     EXPECT_EQ(run->find<QMenu>("Help1")->title(), "&Help");
 }
-
 
 // A report command runs its report in the report window, or says why there is none, and
 // leaves no table open.
@@ -627,9 +731,9 @@ TEST_F(MainWindow, ReportCommandsShowTheirReportOrSayWhyNot) {
 
     trigger("ExpenseSummary1");
     trigger("ExpChartOfAccounts1");
-    EXPECT_EQ(run->messages.texts(), (std::vector<std::string>{
-                                         "Create folders before running reports",
-                                         "Report contains no data."}));
+    EXPECT_EQ(run->messages.texts(),
+              (std::vector<std::string>{"Create folders before running reports",
+                                        "Report contains no data."}));
 
     test::AppendRecords(dir.path(), "ACC",
                         {{{{"ACCNO", "20"}, {"ACDESC", "Fuel"}, {"ACDED", "T"}}},
