@@ -121,6 +121,7 @@ void TakeBackEntry(Database& db, const fs::path& history, int number, LoggedEntr
                 f.u32(counts.back());
             }
             log.add(RecordType::Undo, f);
+            log.sync();
             entry.undoCounts = std::move(counts);
         }
         for (size_t i = entry.firstStepDone.value_or(entry.steps.size()); i-- > 0;) {
@@ -156,8 +157,10 @@ void TakeBackEntry(Database& db, const fs::path& history, int number, LoggedEntr
             default:
                 break;
             }
-            if (step.type != RecordType::Images)
+            if (step.type != RecordType::Images) {
                 log.add(RecordType::StepDone, Fields().u32(static_cast<std::uint32_t>(i)));
+                log.sync();
+            }
         }
         tables.closeAll();
     }

@@ -53,6 +53,7 @@ class JournalWriter final : public xbase::ChangeObserver {
         table.appendsFrom = data.table().count();
         add(RecordType::Appends,
             Fields().u8(table.id).u32(static_cast<std::uint32_t>(table.appendsFrom)));
+        durable();
     }
 
     void beforePack(xbase::Data4& data) override {
@@ -78,6 +79,7 @@ class JournalWriter final : public xbase::ChangeObserver {
                                   .u32(static_cast<std::uint32_t>(file.count()))
                                   .u32(n)
                                   .raw(removed.bytes()));
+        durable();
         table.packed = true;
         removed_ += n;
     }
@@ -123,14 +125,14 @@ class JournalWriter final : public xbase::ChangeObserver {
         Fields f;
         f.u64(static_cast<std::uint64_t>(changed)).u8(static_cast<std::uint8_t>(tables_.size()));
         for (const TableLog& t : tables_) {
-            const TableState state = t.packed || t.setAside
-                                         ? StateOf(t.path, {}, -1)
-                                         : StateOf(t.path, t.keptRecNos(), t.appendsFrom);
+            const TableState state = stateAfter(t);
             f.u64(state.size)
                 .u64(static_cast<std::uint64_t>(state.mtimeNs))
                 .u32(state.count)
                 .u64(state.hash);
         }
+        // Not flushed to the disk: an entry that loses its commit to a power failure is rolled
+        // back, as one that never got there.
         add(RecordType::Commit, f);
         finish();
         KeepWithinBounds(db_.Code4Handle.directory());
@@ -166,8 +168,9 @@ class JournalWriter final : public xbase::ChangeObserver {
     struct TableLog {
         std::uint8_t id = 0;
         fs::path path;
-        std::vector<bool> kept; // by record number
-        long appendsFrom = -1;  // the count before the first append
+        std::vector<bool> kept;       // by record number
+        std::vector<long> keptRecNos; // the same, in the order they were kept
+        long appendsFrom = -1;        // the count before the first append
         bool packed = false;
         bool setAside = false;
 
@@ -175,18 +178,17 @@ class JournalWriter final : public xbase::ChangeObserver {
             return recNo < static_cast<long>(kept.size()) && kept[static_cast<size_t>(recNo)];
         }
         bool appended(long recNo) const { return appendsFrom >= 0 && recNo > appendsFrom; }
-        std::vector<long> keptRecNos() const {
-            std::vector<long> recNos;
-            for (size_t r = 0; r < kept.size(); ++r)
-                if (kept[r])
-                    recNos.push_back(static_cast<long>(r));
+        std::vector<long> keptInOrder() const {
+            std::vector<long> recNos = keptRecNos;
+            std::sort(recNos.begin(), recNos.end());
             return recNos;
         }
     };
 
+    // Called for every record written: the paths are compared as plain strings.
     TableLog* find(const fs::path& path) {
         for (TableLog& t : tables_)
-            if (t.path == path)
+            if (t.path.native() == path.native())
                 return &t;
         return nullptr;
     }
@@ -237,10 +239,12 @@ class JournalWriter final : public xbase::ChangeObserver {
                 f.u32(static_cast<std::uint32_t>(r)).raw({file.record(r), length});
             add(RecordType::Images, f);
         }
+        durable();
         for (long r : recNos) {
             if (static_cast<size_t>(r) >= t.kept.size())
                 t.kept.resize(static_cast<size_t>(std::max<long>(r + 1, file.count() + 1)));
             t.kept[static_cast<size_t>(r)] = true;
+            t.keptRecNos.push_back(r);
         }
     }
 
@@ -253,8 +257,8 @@ class JournalWriter final : public xbase::ChangeObserver {
             throw xbase::Error(xbase::e4write, t.path.filename().string() +
                                                    " cannot be kept for undo in " +
                                                    folder.string() + ": " + std::strerror(errno));
-        SyncFolder(folder);
         add(RecordType::SetAside, Fields().u8(t.id).text(kept));
+        durable();
         t.setAside = true;
     }
 
@@ -281,11 +285,32 @@ class JournalWriter final : public xbase::ChangeObserver {
                                        .text(operation_.one)
                                        .text(operation_.many)
                                        .f64(made_));
-        SyncFolder(folder);
-        SyncFolder(history_);
     }
 
     void add(RecordType type, const Fields& contents) { log_->add(type, contents); }
+
+    // What the log holds is on the disk before the change it prepares. The file systems the
+    // program runs on (ext4, XFS, Btrfs) make a new file's name durable with its first flush,
+    // so the entry's folder needs no flush of its own.
+    void durable() { log_->sync(); }
+
+    // A table's state once the operation is done. The records are hashed through the table
+    // library when the table is still open: its map has them at hand.
+    TableState stateAfter(const TableLog& t) {
+        if (t.packed || t.setAside)
+            return StateOf(t.path, {}, -1);
+        xbase::Data4* open = db_.Code4Handle.find(t.path.stem().string());
+        if (!open || open->path().native() != t.path.native())
+            return StateOf(t.path, t.keptInOrder(), t.appendsFrom);
+        TableState state = StateOf(t.path, {}, -1);
+        const xbase::Table& file = open->table();
+        const auto length = static_cast<size_t>(file.recordLength());
+        state.hash = RecordsHash(t.keptInOrder(), t.appendsFrom, file.count(), [&](long r) {
+            return r >= 1 && r <= file.count() ? std::string_view(file.record(r), length)
+                                               : std::string_view();
+        });
+        return state;
+    }
 
     // The entry is closed: its lock is released and the table library is told no more.
     void finish() {

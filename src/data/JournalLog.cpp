@@ -12,6 +12,7 @@
 #include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 namespace plr::journal {
@@ -23,29 +24,56 @@ constexpr std::string_view kDroppedSuffix = ".dropped";
 constexpr size_t kFrameHead = 5; // type and length
 constexpr size_t kFrameTail = 4; // CRC
 
-std::uint32_t Crc32(std::string_view bytes) {
-    static const std::array<std::uint32_t, 256> table = [] {
-        std::array<std::uint32_t, 256> t{};
-        for (std::uint32_t i = 0; i < 256; ++i) {
-            std::uint32_t c = i;
-            for (int k = 0; k < 8; ++k)
-                c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            t[i] = c;
+// CRC-32 with the polynomial of zlib, eight bytes a step.
+class Crc32 {
+  public:
+    Crc32& add(std::string_view bytes) {
+        const auto& t = tables();
+        const char* p = bytes.data();
+        size_t n = bytes.size();
+        for (; n >= 8; p += 8, n -= 8) {
+            const std::uint32_t one = xbase::u32(p) ^ crc_;
+            const std::uint32_t two = xbase::u32(p + 4);
+            crc_ = t[7][one & 0xFF] ^ t[6][one >> 8 & 0xFF] ^ t[5][one >> 16 & 0xFF] ^
+                   t[4][one >> 24] ^ t[3][two & 0xFF] ^ t[2][two >> 8 & 0xFF] ^
+                   t[1][two >> 16 & 0xFF] ^ t[0][two >> 24];
         }
-        return t;
-    }();
-    std::uint32_t crc = 0xFFFFFFFFu;
-    for (unsigned char b : bytes)
-        crc = table[(crc ^ b) & 0xFF] ^ (crc >> 8);
-    return crc ^ 0xFFFFFFFFu;
-}
-
-// FNV-1a: enough to tell whether records are still as an operation left them.
-std::uint64_t Hash(std::uint64_t hash, std::string_view bytes) {
-    for (unsigned char b : bytes) {
-        hash ^= b;
-        hash *= 0x100000001B3ull;
+        for (; n > 0; ++p, --n)
+            crc_ = t[0][(crc_ ^ static_cast<unsigned char>(*p)) & 0xFF] ^ crc_ >> 8;
+        return *this;
     }
+    std::uint32_t value() const { return ~crc_; }
+
+  private:
+    using Tables = std::array<std::array<std::uint32_t, 256>, 8>;
+    static const Tables& tables() {
+        static const Tables t = [] {
+            Tables made{};
+            for (std::uint32_t i = 0; i < 256; ++i) {
+                std::uint32_t c = i;
+                for (int k = 0; k < 8; ++k)
+                    c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+                made[0][i] = c;
+            }
+            for (size_t k = 1; k < 8; ++k)
+                for (size_t i = 0; i < 256; ++i)
+                    made[k][i] = made[k - 1][i] >> 8 ^ made[0][made[k - 1][i] & 0xFF];
+            return made;
+        }();
+        return t;
+    }
+    std::uint32_t crc_ = 0xFFFFFFFFu;
+};
+
+// FNV-1a over eight bytes at a time: enough to tell whether records are still as an
+// operation left them.
+std::uint64_t Hash(std::uint64_t hash, std::string_view bytes) {
+    const char* p = bytes.data();
+    size_t n = bytes.size();
+    for (; n >= 8; p += 8, n -= 8)
+        hash = (hash ^ xbase::u64(p)) * 0x100000001B3ull;
+    for (; n > 0; ++p, --n)
+        hash = (hash ^ static_cast<unsigned char>(*p)) * 0x100000001B3ull;
     return hash;
 }
 
@@ -237,17 +265,6 @@ std::string Fields::getText() {
     return std::string(getRaw(getU32()));
 }
 
-std::string Framed(RecordType type, std::string_view contents) {
-    std::string framed(kFrameHead, '\0');
-    framed[0] = static_cast<char>(type);
-    xbase::putU32(framed.data() + 1, static_cast<std::uint32_t>(contents.size()));
-    framed.append(contents);
-    char crc[kFrameTail];
-    xbase::putU32(crc, Crc32(framed));
-    framed.append(crc, sizeof crc);
-    return framed;
-}
-
 // ---- Reading ------------------------------------------------------------------------------
 
 bool LoggedEntry::touches(std::string_view fileName) const {
@@ -290,7 +307,7 @@ LoggedEntry ReadLog(const fs::path& log, bool withSteps) {
             static_cast<ssize_t>(whole))
             break;
         const std::string_view body(frame.data(), kFrameHead + length);
-        if (xbase::u32(frame.data() + kFrameHead + length) != Crc32(body))
+        if (xbase::u32(frame.data() + kFrameHead + length) != Crc32().add(body).value())
             break;
         try {
             Fields f(body.substr(kFrameHead));
@@ -317,7 +334,7 @@ LogFile::LogFile(const fs::path& path, std::uint64_t validEnd, bool create) : pa
     }
     end_ = create ? 0 : validEnd;
     if (create)
-        append(kMagic);
+        append({kMagic});
 }
 
 LogFile::~LogFile() {
@@ -326,19 +343,35 @@ LogFile::~LogFile() {
 }
 
 void LogFile::add(RecordType type, const Fields& contents) {
-    append(Framed(type, contents.bytes()));
+    const std::string& body = contents.bytes();
+    char head[kFrameHead];
+    head[0] = static_cast<char>(type);
+    xbase::putU32(head + 1, static_cast<std::uint32_t>(body.size()));
+    char tail[kFrameTail];
+    xbase::putU32(tail, Crc32().add({head, sizeof head}).add(body).value());
+    append({{head, sizeof head}, body, {tail, sizeof tail}});
 }
 
-void LogFile::append(std::string_view bytes) {
-    const ssize_t n = ::pwrite(fd_, bytes.data(), bytes.size(), static_cast<off_t>(end_));
-    if (n != static_cast<ssize_t>(bytes.size())) {
+void LogFile::append(std::initializer_list<std::string_view> parts) {
+    std::vector<iovec> pieces;
+    size_t size = 0;
+    for (std::string_view part : parts) {
+        pieces.push_back({const_cast<char*>(part.data()), part.size()});
+        size += part.size();
+    }
+    const ssize_t n =
+        ::pwritev(fd_, pieces.data(), static_cast<int>(pieces.size()), static_cast<off_t>(end_));
+    if (n != static_cast<ssize_t>(size)) {
         if (n >= 0)
             errno = ENOSPC;
         Fail(path_, "written");
     }
+    end_ += size;
+}
+
+void LogFile::sync() {
     if (::fdatasync(fd_) != 0)
         Fail(path_, "written");
-    end_ += bytes.size();
 }
 
 bool InUse(const fs::path& log) {
@@ -405,7 +438,6 @@ void DropEntry(const fs::path& history, int number) {
     for (const auto& e : fs::directory_iterator(history, ec))
         if (e.path().filename().string().ends_with(kDroppedSuffix))
             fs::remove_all(e.path(), ec);
-    SyncFolder(history);
 }
 
 namespace {
@@ -475,31 +507,32 @@ class MappedTable {
 
 } // namespace
 
-TableState StateOf(const fs::path& table, const std::vector<long>& kept, long appendsFrom) {
-    MappedTable file(table);
-    TableState state{file.size(), file.mtimeNs(), file.count(), 0xCBF29CE484222325ull};
+std::uint64_t RecordsHash(const std::vector<long>& kept, long appendsFrom, long count,
+                          const std::function<std::string_view(long)>& record) {
+    std::uint64_t hash = 0xCBF29CE484222325ull;
     const auto add = [&](long recNo) {
-        const std::string_view record = file.record(recNo);
+        const std::string_view bytes = record(recNo);
         // A record the table no longer holds counts as a change, whatever it was.
-        state.hash = Hash(state.hash, record.empty() ? std::string_view("missing") : record);
+        hash = Hash(hash, bytes.empty() ? std::string_view("missing") : bytes);
     };
     for (long r : kept)
         add(r);
     if (appendsFrom >= 0)
-        for (long r = appendsFrom + 1; r <= static_cast<long>(file.count()); ++r)
+        for (long r = appendsFrom + 1; r <= count; ++r)
             add(r);
-    return state;
+    return hash;
+}
+
+TableState StateOf(const fs::path& table, const std::vector<long>& kept, long appendsFrom) {
+    MappedTable file(table);
+    return {file.size(), file.mtimeNs(), file.count(),
+            RecordsHash(kept, appendsFrom, file.count(),
+                        [&](long recNo) { return file.record(recNo); })};
 }
 
 TableNote NoteOf(const fs::path& table) {
     MappedTable file(table);
     return {table.filename().string(), file.recordLength(), file.headerLength(), file.count()};
-}
-
-void SyncFolder(const fs::path& folder) {
-    Descriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (fd.get() >= 0)
-        ::fsync(fd.get());
 }
 
 } // namespace plr::journal

@@ -32,6 +32,8 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -85,9 +87,6 @@ class Fields {
     size_t at_ = 0;
 };
 
-// The record's bytes as they go into the file: type, length, contents, CRC.
-std::string Framed(RecordType type, std::string_view contents);
-
 // What a table was like when the operation first changed it.
 struct TableNote {
     std::string fileName; // as the data directory holds it: "EXP5.dbf"
@@ -135,9 +134,9 @@ struct LoggedEntry {
 
 LoggedEntry ReadLog(const fs::path& log, bool withSteps);
 
-// Writes whole records at the end of an entry's log, each flushed to the disk before it
-// returns. A write that fails leaves the log as it was (the next record overwrites what was
-// half written) and throws xbase::Error naming the file.
+// Writes whole records at the end of an entry's log. A write that fails leaves the log as it
+// was (the next record overwrites what was half written) and throws xbase::Error naming the
+// file.
 class LogFile {
   public:
     // Opens an existing log for adding records at validEnd, or creates a new one (validEnd
@@ -147,11 +146,14 @@ class LogFile {
     LogFile(const LogFile&) = delete;
     LogFile& operator=(const LogFile&) = delete;
 
+    // Records are written as they come; sync() flushes them to the disk, before the change
+    // they prepare.
     void add(RecordType type, const Fields& contents);
+    void sync();
     const fs::path& path() const { return path_; }
 
   private:
-    void append(std::string_view bytes);
+    void append(std::initializer_list<std::string_view> parts);
 
     fs::path path_;
     int fd_ = -1;
@@ -187,15 +189,17 @@ class HistoryLock {
 // meanwhile is never taken for an entry; leftovers go with the next drop.
 void DropEntry(const fs::path& history, int number);
 
-// The state of a table file now; the hash covers the records kept (numbers from 1, in
-// ascending order) and, when appendsFrom is not negative, every record after that count.
+// A hash of the records kept (numbers from 1, in ascending order) and, when appendsFrom is not
+// negative, of every record after that count up to count; record gives a record's bytes, or
+// an empty view for one the table does not hold.
+std::uint64_t RecordsHash(const std::vector<long>& kept, long appendsFrom, long count,
+                          const std::function<std::string_view(long)>& record);
+
+// The state of a table file now, with the RecordsHash of its records.
 TableState StateOf(const fs::path& table, const std::vector<long>& kept, long appendsFrom);
 
 // A table file's layout and count as its header gives them.
 TableNote NoteOf(const fs::path& table);
-
-// Flushes a folder's entries (new or renamed files) to the disk.
-void SyncFolder(const fs::path& folder);
 
 // Puts the tables back as they were before the entry's changes, step by step from the last,
 // with the table library of db (which must have no table open); the undo of a finished
