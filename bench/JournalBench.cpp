@@ -39,6 +39,10 @@ namespace fs = std::filesystem;
 
 constexpr int kAccount = 1;
 
+// The time the rate change spends in the journal's own calls (keep and commit): the part of
+// its cost that the machine's other work does not blur.
+double journalCalls = 0;
+
 Operation RateChangeOperation() {
     return {.what = "rate change",
             .details = "for account 1",
@@ -72,7 +76,7 @@ long rateChange(Database& db, bool journaled) {
         std::vector<long> recNos;
         for (const auto& [recNo, amount] : rescaled)
             recNos.push_back(recNo);
-        entry->keep(expenses, recNos);
+        journalCalls += timed([&] { entry->keep(expenses, recNos); });
     }
     for (const auto& [recNo, amount] : rescaled) {
         db.Rc = expenses.go(recNo);
@@ -80,7 +84,7 @@ long rateChange(Database& db, bool journaled) {
         db.EXP5.Amount->assignDouble(amount);
     }
     if (entry)
-        entry->commit(static_cast<long>(rescaled.size()));
+        journalCalls += timed([&] { entry->commit(static_cast<long>(rescaled.size())); });
     db.Code4Handle.closeAll();
     return static_cast<long>(rescaled.size());
 }
@@ -193,7 +197,7 @@ double median(std::vector<double> values) {
 // else the machine does falls on both alike; medians of each, and the difference.
 void runPair(benchmark::State& state, Workspace& workspace,
              const std::function<long(Database&, bool)>& operation) {
-    std::vector<double> plain, journaled, plainCpu, journaledCpu;
+    std::vector<double> plain, journaled, plainCpu, journaledCpu, calls;
     long records = 0;
     std::uint64_t journal = 0;
     bool journalFirst = false;
@@ -204,7 +208,10 @@ void runPair(benchmark::State& state, Workspace& workspace,
         for (const bool withJournal : {journalFirst, !journalFirst}) {
             copyDirectory(workspace.tables(), workspace.scratch());
             Database db(workspace.scratch());
+            journalCalls = 0;
             const Timing t = measured([&] { records = operation(db, withJournal); });
+            if (withJournal && journalCalls > 0)
+                calls.push_back(journalCalls);
             (withJournal ? journaled : plain).push_back(t.seconds);
             (withJournal ? journaledCpu : plainCpu).push_back(t.cpuSeconds);
             if (withJournal) {
@@ -221,6 +228,8 @@ void runPair(benchmark::State& state, Workspace& workspace,
     state.counters["journal_cpu_s"] = median(journaledCpu);
     state.counters["records"] = static_cast<double>(records);
     state.counters["journal_KiB"] = static_cast<double>(journal) / 1024.0;
+    if (!calls.empty())
+        state.counters["keep_commit_ms"] = median(calls) * 1000;
 }
 
 void registerPair(Workspace& workspace, const std::string& name,
