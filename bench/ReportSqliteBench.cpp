@@ -183,11 +183,12 @@ class Workspace {
 
     // Once per report: both sides build it and must give the same data rows.
     void VerifyOnce(const ReportCase& c) {
-        if (!verified_.insert(std::string(c.name)).second)
+        if (verified_.contains(std::string(c.name)))
             return;
         std::vector<std::string> ours;
         BuildOurs(c, [&](const ReportDocument& doc) { ours = DataRows(doc); });
         BuildSqlite(c, [&](const ReportDocument& doc) { CompareDataRows(ours, doc); });
+        verified_.insert(std::string(c.name));
     }
 
   private:
