@@ -1,7 +1,6 @@
 #include "SqliteReports.h"
 
 #include "data/Convert.h"
-#include "ledger/LedgerTexts.h"
 #include "reports/TransactionRecords.h"
 
 #include <algorithm>
@@ -139,7 +138,6 @@ struct Totals {
     std::int64_t period = 0;
     std::int64_t prior = 0;
 
-    bool IsZero() const { return period == 0 && prior == 0; }
     Totals& operator+=(const Totals& other) {
         period += other.period;
         prior += other.prior;
