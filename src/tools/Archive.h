@@ -41,6 +41,8 @@ struct ArchiveCounts {
     long expenses = 0; // records of the range, flagged (or to be flagged) in each table
     long income = 0;
     long changed = 0; // of those, the records whose flag was not the mode's value
+
+    bool operator==(const ArchiveCounts&) const = default;
 };
 
 // OK's work, after the dates were read (there is no check that the range is in order): both
