@@ -1,6 +1,7 @@
 #include "PlrTool.h"
 
 #include "AccountCommands.h"
+#include "BulkCommands.h"
 #include "Check.h"
 #include "DataDirectory.h"
 #include "Dump.h"
@@ -119,6 +120,7 @@ int RunPlrTool(std::vector<std::string> args, std::ostream& out, std::ostream& e
     const FolderCommands folder(app, options.dir);
     const EntryCommands income(app, options.dir, IncomeCommandRow);
     const EntryCommands expense(app, options.dir, ExpenseCommandRow);
+    const BulkCommands bulk(app, options.dir);
 
     try {
         std::reverse(args.begin(), args.end());
@@ -152,8 +154,11 @@ int RunPlrTool(std::vector<std::string> args, std::ostream& out, std::ostream& e
             return income.run(out);
         if (expense.chosen())
             return expense.run(out);
+        if (bulk.chosen())
+            return bulk.run(out, progress);
         throw ToolError("no command given (init, reindex, pack, check, dump, account, folder, "
-                        "income or expense); see --help");
+                        "income, expense, rate-change, import-payments, archive or dearchive); "
+                        "see --help");
     } catch (const std::exception& error) {
         err << "plrtool: " << error.what() << '\n';
     }
