@@ -28,6 +28,7 @@ class Progress;
 class SetupPage;
 class TAboutForm;
 class TAccount;
+class TArchive;
 class TExpense;
 class TFolderF;
 class TIncome;
@@ -35,6 +36,9 @@ class TPickAcc;
 class TPickExp;
 class TPickFol;
 class TPickInc;
+class TPmtImport;
+class TRateChange;
+class FileChooser;
 class InstanceLock;
 struct AppState;
 struct EntryKindRow;
@@ -87,6 +91,10 @@ class TFormMain : public QMainWindow {
     void BtnAccountEClick();
     void BtnAccountIClick();
     void BtnFoldersClick();
+    void BtnImportClick();
+    void BtnRateChangeClick();
+    void BtnArchiveClick();
+    void BtnDeArchiveClick();
     void BtnReIndexClick();
     void Image2Click(); // BtnPack
     void About1Click();
@@ -127,6 +135,7 @@ class TFormMain : public QMainWindow {
     void RunCommand(const std::function<void()>& command);
     void AccountMaintenance(const AccountKindRow& kind);
     void EntryMaintenance(const EntryKindRow& kind, long& choice, QDialog& list, QDialog& dialog);
+    void ShowArchive(bool archive);
 
     Database& db_;
     AppState& state_;
@@ -149,6 +158,11 @@ class TFormMain : public QMainWindow {
     TAccount* Account;
     TPickFol* PickFol;
     TFolderF* FolderF;
+    // The dialogs of the bulk operations, and the open-file dialog the import browses with.
+    std::unique_ptr<FileChooser> files_;
+    TRateChange* RateChange;
+    TPmtImport* PmtImport;
+    TArchive* Archive;
 
     QTabWidget* PageControl1;
     ProgressBox* ProgressBox1;

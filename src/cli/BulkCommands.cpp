@@ -52,7 +52,7 @@ fs::path paymentFileArgument(const std::string& typed) {
     if (fs::is_directory(path, error)) {
         if (auto file = PaymentFileIn(path))
             return *file;
-        throw ToolError(TerminalText(NotValidPaymentFileMessage(path.string())));
+        throw ToolError(TerminalText(NotValidPaymentFileMessage(SystemMessageText(path.string()))));
     }
     return path;
 }

@@ -1,6 +1,7 @@
 #include "tools/PaymentImport.h"
 
 #include "data/Convert.h"
+#include "data/Cp1252.h"
 #include "data/xbase/KeyExpr.h"
 #include "ledger/Entries.h"
 #include "ledger/LedgerTexts.h"
@@ -74,7 +75,9 @@ class PaymentFile {
         if (!data) {
             const std::string reason = code4_.errorText();
             code4_.errorCode();
-            messages.show(MsgType::Warning, "Unable to Open " + shown_.string() + "\r\n" + reason,
+            messages.show(MsgType::Warning,
+                          "Unable to Open " + SystemMessageText(shown_.string()) + "\r\n" +
+                              SystemMessageText(reason),
                           MsgButtons::Ok);
         }
         return data;
@@ -83,7 +86,7 @@ class PaymentFile {
     // A record the import cannot take: nothing is imported.
     std::nullopt_t refuse(MessageSink& messages, const std::string& what) const {
         messages.show(MsgType::Warning,
-                      shown_.string() + "\r\ncannot be imported: " + what +
+                      SystemMessageText(shown_.string()) + "\r\ncannot be imported: " + what +
                           ".\r\nNothing was changed.",
                       MsgButtons::Ok);
         return std::nullopt;
@@ -96,6 +99,18 @@ class PaymentFile {
 };
 
 } // namespace
+
+std::string SystemMessageText(std::string_view utf8) {
+    if (std::optional<std::string> converted = Utf8ToCp1252(utf8))
+        return *converted;
+    std::string shown;
+    for (char c : utf8)
+        if (static_cast<unsigned char>(c) < 0x80)
+            shown += c;
+        else if ((static_cast<unsigned char>(c) & 0xC0) != 0x80)
+            shown += '?';
+    return shown;
+}
 
 std::string NotValidPaymentFileMessage(std::string_view fileName) {
     return std::string(fileName) + "\r\n" + "is not a valid Lumbo Payment file. Try again.";

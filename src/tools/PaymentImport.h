@@ -34,6 +34,10 @@ inline constexpr std::string_view PaymentFileName = "pmt.dbf";
 // fileName, "\r\n", "is not a valid Lumbo Payment file. Try again."
 std::string NotValidPaymentFileMessage(std::string_view fileName);
 
+// A text of the system (a path, the reason a file did not open) for a message, whose texts
+// are in the tables' code page; a character the code page has no place for shows as '?'.
+std::string SystemMessageText(std::string_view utf8);
+
 // The payment file the dialog starts with, the first that exists: "Pmt.dbf" (in the data
 // directory), root/vyn_bus/pmt.dbf, root/vyn/pmt.dbf; else the empty path.
 std::filesystem::path DefaultPaymentFile(const std::filesystem::path& dataDirectory,
