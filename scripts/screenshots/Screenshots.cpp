@@ -12,6 +12,9 @@
 #include "ledger/IncomeU.h"
 #include "ledger/PickExpU.h"
 #include "ledger/PickIncU.h"
+#include "tools/ArchiveU.h"
+#include "tools/PmtImportU.h"
+#include "tools/RateChangeU.h"
 
 #include <QApplication>
 #include <QDir>
@@ -143,6 +146,31 @@ int main(int argc, char* argv[]) {
             dialog->hide();
         }
         db.Code4Handle.closeAll();
+    }
+
+    // The bulk operations' dialogs on the tables their commands open.
+    const plr::ToolForm::Context tools{db, state, messages, form.guard(), form.progress()};
+    const auto shoot = [&](QDialog& dialog, const char* file) {
+        dialog.show();
+        QApplication::processEvents();
+        saved &= Save(dialog.grab(), out.filePath(QString::fromLatin1(file)));
+        dialog.hide();
+        db.Code4Handle.closeAll();
+    };
+    plr::OpenACC(db);
+    plr::OpenEXP5(db);
+    plr::TRateChange rateChange(tools);
+    shoot(rateChange, "rate-change.png");
+    plr::OpenINC5(db);
+    plr::OpenFOLDER(db);
+    plr::OpenACCI(db);
+    plr::QtFileChooser files;
+    plr::TPmtImport import(tools, files);
+    shoot(import, "import.png");
+    plr::TArchive archive(tools);
+    for (bool mode : {true, false}) {
+        archive.setArchiveMode(mode);
+        shoot(archive, mode ? "archive.png" : "dearchive.png");
     }
     return saved ? 0 : 1;
 }
