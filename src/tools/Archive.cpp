@@ -28,21 +28,20 @@ namespace {
 // A table whose records carry a date and the Archive flag.
 struct FlaggedTable {
     bool (*open)(Database&);
-    void (*load)(Database&);
     xbase::Data4* (*data)(Database&);
+    xbase::Field4* (*date)(Database&);
     xbase::Field4* (*flag)(Database&);
-    DateTime (*date)(const Database&); // of the loaded record
     long ArchiveCounts::*count;
 };
 
 // In the order they are walked.
 const FlaggedTable flaggedTables[] = {
-    {OpenEXP5, LoadEXP5, [](Database& db) { return db.EXP5.data; },
-     [](Database& db) { return db.EXP5.Archive; },
-     [](const Database& db) { return db.ExpBuf.ExpDate; }, &ArchiveCounts::expenses},
-    {OpenINC5, LoadINC5, [](Database& db) { return db.INC5.data; },
-     [](Database& db) { return db.INC5.Archive; },
-     [](const Database& db) { return db.IncBuf.IncDate; }, &ArchiveCounts::income},
+    {OpenEXP5, [](Database& db) { return db.EXP5.data; },
+     [](Database& db) { return db.EXP5.ExpDate; }, [](Database& db) { return db.EXP5.Archive; },
+     &ArchiveCounts::expenses},
+    {OpenINC5, [](Database& db) { return db.INC5.data; },
+     [](Database& db) { return db.INC5.IncDate; }, [](Database& db) { return db.INC5.Archive; },
+     &ArchiveCounts::income},
 };
 
 // Walks both tables, in date order and in full; write puts the mode's flag on the records of
@@ -52,11 +51,14 @@ ArchiveCounts walkTables(Database& db, const ArchiveModeRow& mode, const DateRan
     ArchiveCounts counts;
     for (const FlaggedTable& table : flaggedTables) {
         xbase::Data4& data = *table.data(db);
+        const xbase::Field4& date = *table.date(db);
         xbase::Field4& flag = *table.flag(db);
+        // A range may hold most of the table: its flags go out in runs of records.
+        data.holdWrites(write);
         for (db.Rc = data.top(); db.Rc != xbase::r4eof; db.Rc = data.skip(1)) {
             progress.step();
-            table.load(db);
-            if (!range.holds(table.date(db)))
+            // The date is all the walk reads of a record, as the record buffer would load it.
+            if (!range.holds(DTOSToDate(date.view())))
                 continue;
             ++(counts.*table.count);
             // Writing the flag a record already holds would change no byte of it.
