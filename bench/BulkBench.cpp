@@ -187,8 +187,7 @@ long archive(Database& db, const Workspace&) {
     return ArchiveRecords(db, ArchiveMode, kLastTenYears, quiet).changed;
 }
 
-void runOperation(benchmark::State& state, const Workspace& workspace,
-                  const Operation& operation) {
+void runOperation(benchmark::State& state, const Workspace& workspace, const Operation& operation) {
     double total = 0;
     double cpu = 0;
     long changed = 0;

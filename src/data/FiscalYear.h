@@ -6,9 +6,9 @@
 
 namespace plr {
 
-// FiscalYearStart: the latest day on or before date that has the settings' start month and
-// day (FyMonth, FyDay). Throws ConversionError "Invalid argument to date encode" when the
-// settings hold no such day (a settings record that was never set up).
-DateTime FiscalYearStart(DateTime date, const SetupRecord& setup);
+// The latest day on or before date with the fiscal-year start month and day of the
+// settings. Throws ConversionError naming the month and day when they make no date in
+// that year (a settings record never set up, or 29 February outside a leap year).
+DateTime FiscalYearStart(const SetupRecord& setup, DateTime date);
 
 } // namespace plr

@@ -85,7 +85,7 @@ DateRange storedRange(const DateRange& range) {
 } // namespace
 
 DateRange DefaultArchiveRange(DateTime today, const SetupRecord& setup) {
-    const DateTime currentStart = FiscalYearStart(today, setup);
+    const DateTime currentStart = FiscalYearStart(setup, today);
     int year = 0;
     int month = 0;
     int day = 0;

@@ -136,7 +136,7 @@ void TPmtImport::FormShow() {
         fillBox(*ComboBox2, folders);
         paymentFile_ = DefaultPaymentFile(db_.Code4Handle.directory(), root_);
         showPaymentFile();
-        showDate(*MaskEdit1, FiscalYearStart(Now(), db_.SetupBuf));
+        showDate(*MaskEdit1, FiscalYearStart(db_.SetupBuf, Now()));
         showDate(*MaskEdit2, Now());
         MaskEdit1->setFocus(Qt::TabFocusReason);
     });

@@ -25,13 +25,13 @@ TEST(FiscalYearStartTest, IsTheLatestStartDayOnOrBeforeTheDate) {
         SetupRecord setup;
         setup.FyMonth = c.month;
         setup.FyDay = c.day;
-        EXPECT_EQ(ShortDateText(FiscalYearStart(c.date, setup), Locale::Default()), c.expected)
+        EXPECT_EQ(ShortDateText(FiscalYearStart(setup, c.date), Locale::Default()), c.expected)
             << c.month << "/" << c.day;
     }
 }
 
 TEST(FiscalYearStartTest, SettingsThatWereNeverSetUpHoldNoStartDay) {
-    EXPECT_THROW(FiscalYearStart(EncodeDate(2026, 3, 15), SetupRecord{}), ConversionError);
+    EXPECT_THROW(FiscalYearStart(SetupRecord{}, EncodeDate(2026, 3, 15)), ConversionError);
 }
 
 } // namespace

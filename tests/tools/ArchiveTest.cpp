@@ -1,6 +1,7 @@
 // Archive and de-archive on a small EXP5 and INC5: the records of the range flagged in both
 // tables, both ends included, whatever their flag was; the rest untouched; the progress over
 // both tables; the default range, the last complete fiscal year.
+#include "../data/OtherProgram.h"
 #include "Books.h"
 
 #include "data/Convert.h"
@@ -122,6 +123,23 @@ TEST_F(ArchiveTest, ADateFieldThatHoldsNoDateIsRefusedWithTheDateCheck) {
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_EQ(messages.shown[0].text, "Invalid Date Entered");
     EXPECT_EQ(ReadArchiveDate(" 1/ 5/26", locale, messages), EncodeDate(2026, 1, 5));
+}
+
+TEST_F(ArchiveTest, ATableAnotherProgramHoldsStopsItBeforeAnythingChanges) {
+    test::AddExpenses(dir.path(), expenses);
+    test::AddIncome(dir.path(), income);
+    const test::FileBytes before = test::ReadFiles(dir.path());
+    {
+        test::OtherProgram other(dir.path(), "INC5", 1);
+        try {
+            run(ArchiveMode, year2025);
+            ADD_FAILURE() << "archived";
+        } catch (const FatalError& failure) {
+            EXPECT_STREQ(failure.what(),
+                         "Unable to open file INC5.DBF\r\nProgram will now terminate.");
+        }
+    }
+    EXPECT_TRUE(test::ReadFiles(dir.path()) == before);
 }
 
 TEST(ArchiveRangeTest, TheDefaultRangeIsTheLastCompleteFiscalYear) {
