@@ -19,6 +19,9 @@
 #include "reports/MultFolU.h"
 #include "reports/ReportCommands.h"
 #include "reports/ReportU.h"
+#include "tools/ArchiveU.h"
+#include "tools/PmtImportU.h"
+#include "tools/RateChangeU.h"
 #include "ui/AppState.h"
 #include "ui/Help.h"
 #include "ui/MaskEdit.h"
@@ -238,6 +241,11 @@ TFormMain::TFormMain(Database& db, AppState& state, MessageSink& messages,
     PickFol = new TPickFol(db_, choices_, guard_, this);
     ReportF = new TReportF(state_, messages_, this);
     FolderF = new TFolderF(db_, choices_, messages_, guard_, this);
+    const ToolForm::Context tools{db_, state_, messages_, guard_, *ProgressBox1};
+    files_ = std::make_unique<DesktopFileDialogs>();
+    RateChange = new TRateChange(tools, this);
+    PmtImport = new TPmtImport(tools, *files_, "/", this);
+    Archive = new TArchive(tools, this);
 
     // Room for the progress box from the start, so that showing it shrinks the pages a
     // little instead of growing the window.
@@ -299,7 +307,9 @@ QWidget* TFormMain::createIncomeExpensePage() {
                                  std::pair{BtnAccountI, &TFormMain::BtnAccountIClick},
                                  std::pair{BtnFolders, &TFormMain::BtnFoldersClick},
                                  std::pair{BtnAccountE, &TFormMain::BtnAccountEClick},
-                                 std::pair{BtnExpense, &TFormMain::BtnExpenseClick}}) {
+                                 std::pair{BtnExpense, &TFormMain::BtnExpenseClick},
+                                 std::pair{BtnImport, &TFormMain::BtnImportClick},
+                                 std::pair{BtnRateChange, &TFormMain::BtnRateChangeClick}}) {
         button->setEnabled(true);
         connect(button, &QToolButton::clicked, this, click);
     }
@@ -422,6 +432,10 @@ QWidget* TFormMain::createMaintenancePage() {
     connect(BtnReIndex, &QToolButton::clicked, this, &TFormMain::BtnReIndexClick);
     BtnPack->setEnabled(true);
     connect(BtnPack, &QToolButton::clicked, this, &TFormMain::Image2Click);
+    BtnArchive->setEnabled(true);
+    connect(BtnArchive, &QToolButton::clicked, this, &TFormMain::BtnArchiveClick);
+    BtnDeArchive->setEnabled(true);
+    connect(BtnDeArchive, &QToolButton::clicked, this, &TFormMain::BtnDeArchiveClick);
 
     auto* row = new QHBoxLayout;
     row->addStretch();
@@ -723,6 +737,39 @@ void TFormMain::RunReport(const ReportCommand& command) {
                       std::move(selectedFolders_)};
         RunReportCommand(command, run);
         selectedFolders_ = std::move(run.SelectedFolders);
+    });
+}
+
+void TFormMain::BtnImportClick() {
+    RunCommand([this] {
+        OpenINC5(db_);
+        OpenFOLDER(db_);
+        OpenACCI(db_);
+        PmtImport->exec();
+    });
+}
+
+void TFormMain::BtnRateChangeClick() {
+    RunCommand([this] {
+        OpenACC(db_);
+        OpenEXP5(db_);
+        RateChange->exec();
+    });
+}
+
+void TFormMain::BtnArchiveClick() {
+    ShowArchive(true);
+}
+
+void TFormMain::BtnDeArchiveClick() {
+    ShowArchive(false);
+}
+
+// The dialog opens and closes the tables itself.
+void TFormMain::ShowArchive(bool archive) {
+    RunCommand([this, archive] {
+        Archive->setArchiveMode(archive);
+        Archive->exec();
     });
 }
 

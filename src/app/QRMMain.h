@@ -32,6 +32,7 @@ class Progress;
 class SetupPage;
 class TAboutForm;
 class TAccount;
+class TArchive;
 class TExpense;
 class TFolderF;
 class TIncome;
@@ -41,6 +42,9 @@ class TPickFol;
 class TPickInc;
 class TReportF;
 struct ReportCommand;
+class TPmtImport;
+class TRateChange;
+class FileDialogs;
 class InstanceLock;
 struct AppState;
 struct EntryKindRow;
@@ -96,6 +100,10 @@ class TFormMain : public QMainWindow {
     void BtnAccountEClick();
     void BtnAccountIClick();
     void BtnFoldersClick();
+    void BtnImportClick();
+    void BtnRateChangeClick();
+    void BtnArchiveClick();
+    void BtnDeArchiveClick();
     void BtnReIndexClick();
     void Image2Click(); // BtnPack
     void About1Click();
@@ -143,6 +151,7 @@ class TFormMain : public QMainWindow {
     void AccountMaintenance(const AccountKindRow& kind);
     void RunReport(const ReportCommand& command);
     void EntryMaintenance(const EntryKindRow& kind, long& choice, QDialog& list, QDialog& dialog);
+    void ShowArchive(bool archive);
 
     Database& db_;
     AppState& state_;
@@ -170,6 +179,11 @@ class TFormMain : public QMainWindow {
     ReportDocument report_;
     // The folders of the last report run.
     std::optional<std::vector<int>> selectedFolders_;
+    // The dialogs of the bulk operations, and the open-file dialog the import browses with.
+    std::unique_ptr<FileDialogs> files_;
+    TRateChange* RateChange;
+    TPmtImport* PmtImport;
+    TArchive* Archive;
 
     QTabWidget* PageControl1;
     ProgressBox* ProgressBox1;

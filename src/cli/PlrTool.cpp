@@ -1,6 +1,7 @@
 #include "PlrTool.h"
 
 #include "AccountCommands.h"
+#include "BulkCommands.h"
 #include "Check.h"
 #include "DataDirectory.h"
 #include "Dump.h"
@@ -121,6 +122,7 @@ int RunPlrTool(std::vector<std::string> args, std::ostream& out, std::ostream& e
     const EntryCommands income(app, options.dir, IncomeCommandRow);
     const EntryCommands expense(app, options.dir, ExpenseCommandRow);
     const ReportTool report(app, options.dir);
+    const BulkCommands bulk(app, options.dir);
 
     try {
         std::reverse(args.begin(), args.end());
@@ -156,8 +158,11 @@ int RunPlrTool(std::vector<std::string> args, std::ostream& out, std::ostream& e
             return expense.run(out);
         if (report.chosen())
             return report.run(out, progress);
+        if (bulk.chosen())
+            return bulk.run(out, progress);
         throw ToolError("no command given (init, reindex, pack, check, dump, account, folder, "
-                        "income, expense or report); see --help");
+                        "income, expense, report, rate-change, import-payments, archive or "
+                        "dearchive); see --help");
     } catch (const std::exception& error) {
         err << "plrtool: " << error.what() << '\n';
     }

@@ -223,6 +223,9 @@ void Table::unmap() {
 }
 
 const char* Table::record(long recNo) const {
+    if (!held_.empty())
+        if (const auto held = held_.find(recNo); held != held_.end())
+            return heldBytes_.data() + held->second;
     return map_ + headerLength_ + static_cast<size_t>(recNo - 1) * recordLength_;
 }
 
@@ -242,6 +245,7 @@ void Table::writeHeaderCount() {
 }
 
 void Table::writeCount() {
+    writeHeld();
     if (!countBehind_)
         return;
     writeHeaderCount();
@@ -250,11 +254,54 @@ void Table::writeCount() {
 
 void Table::write(long recNo, std::string_view bytes) {
     touchDate();
-    writeExactly(fd_, bytes.data(), bytes.size(),
-                 headerLength_ + static_cast<std::uint64_t>(recNo - 1) * recordLength_, path_);
+    if (!holding_) {
+        writeExactly(fd_, bytes.data(), bytes.size(),
+                     headerLength_ + static_cast<std::uint64_t>(recNo - 1) * recordLength_, path_);
+        return;
+    }
+    const auto [held, added] = held_.try_emplace(recNo, heldBytes_.size());
+    if (added)
+        heldBytes_.resize(heldBytes_.size() + bytes.size());
+    std::memcpy(heldBytes_.data() + held->second, bytes.data(), bytes.size());
+    constexpr size_t enough = 8u << 20;
+    if (heldBytes_.size() >= enough)
+        writeHeld();
+}
+
+void Table::holdWrites(bool on) {
+    if (!on)
+        writeHeld();
+    holding_ = on;
+}
+
+// The held records in record order, neighbours in one write.
+void Table::writeHeld() {
+    if (held_.empty())
+        return;
+    std::vector<std::pair<long, size_t>> order(held_.begin(), held_.end());
+    std::sort(order.begin(), order.end());
+    std::string run;
+    long runStart = 0;
+    for (size_t i = 0; i < order.size(); ++i) {
+        if (run.empty())
+            runStart = order[i].first;
+        run.resize(run.size() + static_cast<size_t>(recordLength_));
+        std::memcpy(run.data() + run.size() - recordLength_, heldBytes_.data() + order[i].second,
+                    static_cast<size_t>(recordLength_));
+        const bool last = i + 1 == order.size() || order[i + 1].first != order[i].first + 1;
+        if (last || run.size() >= (1u << 20)) {
+            writeExactly(fd_, run.data(), run.size(),
+                         headerLength_ + static_cast<std::uint64_t>(runStart - 1) * recordLength_,
+                         path_);
+            run.clear();
+        }
+    }
+    held_.clear();
+    heldBytes_.clear();
 }
 
 void Table::append(std::string_view bytes) {
+    writeHeld();
     touchDate();
     char buffer[8192];
     std::string large;
@@ -278,6 +325,7 @@ void Table::append(std::string_view bytes) {
 }
 
 void Table::rewriteWith(const std::vector<long>& keep) {
+    writeHeld();
     const std::filesystem::path built = path_.string() + ".new";
     const int out = ::open(built.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (out < 0)

@@ -16,6 +16,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace plr::xbase {
@@ -47,10 +48,18 @@ class Table {
     long count() const { return count_; }
     bool writable() const { return access_ != Access::ReadOnly; }
 
-    // Record bytes, deletion flag first; recNo from 1 to count().
+    // Record bytes, deletion flag first; recNo from 1 to count(). A held record's bytes are
+    // the ones held.
     const char* record(long recNo) const;
     void write(long recNo, std::string_view bytes);
     void append(std::string_view bytes);
+
+    // While on, records written are held in memory and go to the file in runs of neighbouring
+    // records when enough are held, when the count is written, before an append or a
+    // rewrite, and when holding ends: a walk that changes most records it passes makes a few
+    // large writes instead of one per record. A process that dies meanwhile loses what is
+    // held; each record on file is whole.
+    void holdWrites(bool on);
     // Keeps the records for which keep(recNo, bytes) holds, in their order.
     template <class Keep> void rewrite(Keep keep);
 
@@ -67,6 +76,7 @@ class Table {
     void writeHeaderCount();
     void touchDate();
     void replaceWith(const std::filesystem::path& built, long newCount);
+    void writeHeld();
     [[noreturn]] void fail(int code, const std::string& what) const;
 
     std::filesystem::path path_;
@@ -80,6 +90,9 @@ class Table {
     size_t mapLength_ = 0;
     bool dateTouched_ = false;
     bool countBehind_ = false; // records appended since the header count was written
+    bool holding_ = false;
+    std::unordered_map<long, size_t> held_; // record number -> its bytes' place in heldBytes_
+    std::string heldBytes_;
 
     // Writes the records kept by rewrite() to a new file.
     void rewriteWith(const std::vector<long>& keep);
