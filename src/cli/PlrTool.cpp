@@ -5,6 +5,7 @@
 #include "DataDirectory.h"
 #include "Dump.h"
 #include "EntryCommands.h"
+#include "FileMaintenanceCommands.h"
 #include "FolderCommands.h"
 #include "Init.h"
 #include "LedgerCommands.h"
@@ -119,6 +120,7 @@ int RunPlrTool(std::vector<std::string> args, std::ostream& out, std::ostream& e
     const FolderCommands folder(app, options.dir);
     const EntryCommands income(app, options.dir, IncomeCommandRow);
     const EntryCommands expense(app, options.dir, ExpenseCommandRow);
+    const FileMaintenanceCommands fileMaintenance(app, options.dir);
 
     try {
         std::reverse(args.begin(), args.end());
@@ -152,8 +154,10 @@ int RunPlrTool(std::vector<std::string> args, std::ostream& out, std::ostream& e
             return income.run(out);
         if (expense.chosen())
             return expense.run(out);
+        if (fileMaintenance.chosen())
+            return fileMaintenance.run(out, progress);
         throw ToolError("no command given (init, reindex, pack, check, dump, account, folder, "
-                        "income or expense); see --help");
+                        "income, expense, backup, restore, erase or upgrade); see --help");
     } catch (const std::exception& error) {
         err << "plrtool: " << error.what() << '\n';
     }

@@ -36,8 +36,8 @@ int copyBytes(int in, int out, off_t size) {
         ssize_t n = 0;
         if (buffer.empty()) {
             n = ::copy_file_range(in, nullptr, out, nullptr, static_cast<size_t>(size - done), 0);
-            if (n < 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL ||
-                          errno == EOPNOTSUPP)) {
+            if (n < 0 &&
+                (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP)) {
                 buffer.resize(1 << 20);
                 continue;
             }
@@ -113,7 +113,7 @@ bool IsWriteProtected(int error) {
 }
 
 std::string FileErrorText(const std::filesystem::path& file, std::string_view doing, int error) {
-    const std::string why = IsDiskFull(error)          ? "the disk is full"
+    const std::string why = IsDiskFull(error)         ? "the disk is full"
                             : IsWriteProtected(error) ? "the disk is write-protected or read-only"
                                                       : std::strerror(error);
     return file.string() + " " + std::string(doing) + ": " + why;

@@ -60,7 +60,8 @@ int compareWithOriginal(const fs::path& original, const fs::path& copy) {
 
 class BackupCopy {
   public:
-    BackupCopy(FileMaintenance& run, const fs::path& directory) : run_(run), directory_(directory) {}
+    BackupCopy(FileMaintenance& run, const fs::path& directory)
+        : run_(run), directory_(directory) {}
 
     bool copySet() {
         run_.progress.ShowProgress(true, kCopyingDataFiles);
@@ -103,10 +104,10 @@ class BackupCopy {
                 if (!run_.askOk(kWriteProtected))
                     return false;
             } else {
-                run_.inform(error == EIO ? target.string() +
-                                               " does not read back as it was written: the "
-                                               "disk may be damaged."
-                                         : FileErrorText(target, "cannot be written", error));
+                run_.inform(error == EIO
+                                ? target.string() + " does not read back as it was written: the "
+                                                    "disk may be damaged."
+                                : FileErrorText(target, "cannot be written", error));
                 return false;
             }
         }

@@ -9,10 +9,10 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <fstream>
+#include <strings.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
-#include <strings.h>
 #include <unistd.h>
 
 namespace plr {
@@ -64,7 +64,8 @@ bool FileMaintenance::askOk(std::string_view text) const {
 
 ExclusiveTables::ExclusiveTables(const fs::path& dataDirectory) {
     for (const CopyStep& step : kCopySet) {
-        const fs::path table = xbase::findFileIgnoringCase(dataDirectory, std::string(step.stem) + ".dbf");
+        const fs::path table =
+            xbase::findFileIgnoringCase(dataDirectory, std::string(step.stem) + ".dbf");
         const int fd = ::open(table.c_str(), O_RDONLY | O_CLOEXEC);
         if (fd < 0)
             continue; // a missing table is reported by whoever needs it
@@ -105,8 +106,8 @@ std::string TableFileProblem(const fs::path& file, std::string_view stem, const 
                          " table needs");
         const bool numeric = needed.type == 'N' && found->type == 'F';
         if (found->type != needed.type && !numeric)
-            return shown("its field " + needed.name + " is of type " + found->type +
-                         " where a " + std::string(stem) + " table has type " + needed.type);
+            return shown("its field " + needed.name + " is of type " + found->type + " where a " +
+                         std::string(stem) + " table has type " + needed.type);
     }
     return "";
 }

@@ -99,8 +99,8 @@ TDriveDir::TDriveDir(MessageSink& messages, QWidget* parent, VolumeList volumes)
     BtnOK = Button(this, "BtnOK", QStringLiteral("OK"));
     BtnCancel = Button(this, "BtnCancel", QStringLiteral("Cancel"));
 
-    for (QWidget* list : {static_cast<QWidget*>(DirectoryListBox1),
-                          static_cast<QWidget*>(FileListBox1)})
+    for (QWidget* list :
+         {static_cast<QWidget*>(DirectoryListBox1), static_cast<QWidget*>(FileListBox1)})
         list->setMinimumSize(185, 130);
     DriveComboBox1->setMinimumWidth(185);
 
@@ -173,10 +173,9 @@ void TDriveDir::FormActivate() {
 void TDriveDir::fillDriveBox() {
     DriveComboBox1->clear();
     for (const Volume& volume : volumes_()) {
-        const QString text = volume.name.isEmpty()
-                                 ? volume.rootPath
-                                 : volume.rootPath + QStringLiteral("  [") + volume.name +
-                                       QLatin1Char(']');
+        const QString text = volume.name.isEmpty() ? volume.rootPath
+                                                   : volume.rootPath + QStringLiteral("  [") +
+                                                         volume.name + QLatin1Char(']');
         DriveComboBox1->addItem(text, volume.rootPath);
     }
 }

@@ -14,7 +14,8 @@ namespace fs = std::filesystem;
 
 class RestoreCopy {
   public:
-    RestoreCopy(FileMaintenance& run, const fs::path& directory) : run_(run), directory_(directory) {}
+    RestoreCopy(FileMaintenance& run, const fs::path& directory)
+        : run_(run), directory_(directory) {}
 
     bool copySet() {
         run_.progress.ShowProgress(true, kCopyingDataFiles);

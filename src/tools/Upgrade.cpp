@@ -159,8 +159,8 @@ class Conversion {
         const fs::path source = xbase::findFileIgnoringCase(oldDirectory_, oldName);
         const fs::path staged = staging_.fileFor(std::string(stem) + ".dbf");
         if (const int error = run_.files.copy(source, staged); error != 0)
-            throw FileError(
-                FileErrorText(run_.dataDirectory() / staged.filename(), "cannot be written", error));
+            throw FileError(FileErrorText(run_.dataDirectory() / staged.filename(),
+                                          "cannot be written", error));
         if (const std::string problem = TableFileProblem(staged, stem, source); !problem.empty())
             throw FileError(problem);
     }

@@ -1,10 +1,10 @@
 // Backup on real directories, with faults put into the file operations: the .bak files,
 // their order and the progress steps; the prompts of a full disk and of a write-protected
 // one; and that no .bak is ever left that looks whole but is not.
+#include "tools/Backup.h"
 #include "FileMaintenanceFixture.h"
 #include "TestDir.h"
 #include "data/Tables.h"
-#include "tools/Backup.h"
 
 #include "../data/OtherProgram.h"
 
@@ -60,8 +60,8 @@ TEST_F(BackupTest, CopiesTheFiveTablesAsBakFilesInOrderUnderItsProgressSteps) {
     const auto data = test::DirectoryBytes(books);
     ASSERT_TRUE(backup(disk));
     EXPECT_TRUE(answers.shown.empty());
-    EXPECT_EQ(progress.steps, (std::vector<std::string>{"show Copying Data Files", "10", "30",
-                                                        "40", "50", "90", "100", "hide "}));
+    EXPECT_EQ(progress.steps, (std::vector<std::string>{"show Copying Data Files", "10", "30", "40",
+                                                        "50", "90", "100", "hide "}));
     expectBackupOf(kStems);
     // PLR1 and the index and group files do not travel; no temporary file is left.
     EXPECT_EQ(FileNames(disk),
@@ -130,9 +130,9 @@ TEST_F(BackupTest, CancelAtTheDiskPromptFailsAndLeavesNoPartOfTheFileUnderItsNam
         answers = test::Answers({MsgResult::Cancel});
         files.faults = {{"EXP5.bak.tmp", c.error}};
         EXPECT_FALSE(backup(disk));
-        EXPECT_EQ(answers.texts(), (std::vector<std::string>{
-                                       c.prompt, "Backup Failed . . Check that disk is not "
-                                                 "write protected"}));
+        EXPECT_EQ(answers.texts(),
+                  (std::vector<std::string>{c.prompt, "Backup Failed . . Check that disk is not "
+                                                      "write protected"}));
         EXPECT_EQ(progress.steps.back(), "hide ");
         expectBackupOf({"ACC", "ACCI", "FOLDER"});
         EXPECT_EQ(ReadBytes(disk / "EXP5.bak"), "the backup before");
@@ -155,11 +155,10 @@ TEST_F(BackupTest, ACopyThatDoesNotReadBackAsWrittenIsRemovedAndTheBackupFails) 
 
 TEST_F(BackupTest, ADirectoryThatCannotBeWrittenIsNamedWithTheReason) {
     EXPECT_FALSE(backup(dir / "gone"));
-    EXPECT_EQ(answers.texts(),
-              (std::vector<std::string>{
-                  (dir / "gone" / "ACC.bak").string() +
-                      " cannot be written: No such file or directory",
-                  "Backup Failed . . Check that disk is not write protected"}));
+    EXPECT_EQ(answers.texts(), (std::vector<std::string>{
+                                   (dir / "gone" / "ACC.bak").string() +
+                                       " cannot be written: No such file or directory",
+                                   "Backup Failed . . Check that disk is not write protected"}));
 }
 
 TEST_F(BackupTest, AMissingTableIsNamedAndTheTablesBeforeItAreWritten) {

@@ -1,8 +1,8 @@
 // Erase data: which questions are asked after which answers, and which tables end empty.
+#include "tools/EraseData.h"
 #include "FileMaintenanceFixture.h"
 #include "TestDir.h"
 #include "data/Tables.h"
-#include "tools/EraseData.h"
 
 #include <gtest/gtest.h>
 

@@ -157,7 +157,8 @@ TEST_F(FileMaintenanceCrashTest, UpgradeKilledBeforeAnyFileOperationLeavesOldOrU
     // The old directory: the saved books under the old names, with more income.
     const fs::path old = dir / "old";
     fs::create_directories(old);
-    test::AppendRecords(saved, "INC5", std::vector<test::TestRecord>(200, {{{"INCDESC", "Visit"}}}));
+    test::AppendRecords(saved, "INC5",
+                        std::vector<test::TestRecord>(200, {{{"INCDESC", "Visit"}}}));
     fs::copy_file(saved / "INC5.dbf", old / "Inc3.dbf");
     fs::copy_file(saved / "EXP5.dbf", old / "Exp3.dbf");
     fs::copy_file(saved / "ACC.dbf", old / "Acc.dbf");

@@ -53,7 +53,8 @@ struct Shown {
 // (to put in "another disk").
 class Answers final : public MessageSink {
   public:
-    explicit Answers(std::vector<MsgResult> answers = {}) : answers_(answers.begin(), answers.end()) {}
+    explicit Answers(std::vector<MsgResult> answers = {})
+        : answers_(answers.begin(), answers.end()) {}
     MsgResult show(MsgType type, std::string_view text, MsgButtons buttons) override;
     std::vector<std::string> texts() const;
 

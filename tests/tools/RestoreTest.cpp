@@ -1,12 +1,12 @@
 // Restore on real directories, with faults put into the file operations: the five tables
 // come back together or not at all, whatever is missing, damaged or refused, and every
 // index is rebuilt afterwards in either case.
+#include "tools/Restore.h"
 #include "FileMaintenanceFixture.h"
 #include "TestDir.h"
 #include "data/Staging.h"
 #include "data/Tables.h"
 #include "tools/Backup.h"
-#include "tools/Restore.h"
 
 #include "../data/OtherProgram.h"
 
@@ -43,11 +43,12 @@ class RestoreTest : public ::testing::Test {
     }
 
     bool restore(const fs::path& from, bool removable = false) {
-        FileMaintenance run{.db = db,
-                            .messages = answers,
-                            .progress = progress,
-                            .files = files,
-                            .onRemovableMedium = [removable](const fs::path&) { return removable; }};
+        FileMaintenance run{
+            .db = db,
+            .messages = answers,
+            .progress = progress,
+            .files = files,
+            .onRemovableMedium = [removable](const fs::path&) { return removable; }};
         return Restore(run, from);
     }
 
@@ -101,13 +102,13 @@ TEST_F(RestoreTest, ABackupDirectoryWithoutINC5bakLeavesEveryTableAsItWas) {
     fs::remove(disk / "INC5.bak");
     EXPECT_FALSE(restore(disk / ""));
     EXPECT_EQ(answers.texts(),
-              (std::vector<std::string>{
-                  "Unable to find " + (disk / "INC5.bak").string() + "\r\nFunction Aborted",
-                  kRestoreFailed}));
+              (std::vector<std::string>{"Unable to find " + (disk / "INC5.bak").string() +
+                                            "\r\nFunction Aborted",
+                                        kRestoreFailed}));
     EXPECT_EQ(progress.steps,
               (std::vector<std::string>{"show Copying Data Files", "10", "30", "40", "50", "90",
-                                        "hide ", "show Rebuilding Indexes", "20", "35", "45",
-                                        "50", "80", "100", "hide "}));
+                                        "hide ", "show Rebuilding Indexes", "20", "35", "45", "50",
+                                        "80", "100", "hide "}));
     expectUnchanged();
 }
 
@@ -156,7 +157,10 @@ std::vector<DamageCase> DamageCases() {
          [](const fs::path& bak) { fs::resize_file(bak, fs::file_size(bak) - 40); },
          " is damaged: its header counts 3 records but the file holds 2 (the file was cut "
          "short)"},
-        {"not a table", "ACCI", [](const fs::path& bak) { WriteBytes(bak, "Dear diary, today the books were kept on paper.\n"); },
+        {"not a table", "ACCI",
+         [](const fs::path& bak) {
+             WriteBytes(bak, "Dear diary, today the books were kept on paper.\n");
+         },
          " is not a dBASE III table (version byte 68)"},
         {"an amount that is no number", "INC5",
          [](const fs::path& bak) {
@@ -167,8 +171,10 @@ std::vector<DamageCase> DamageCases() {
          },
          ": record 1: field INCAMT \"   12OO.20\" is not a number"},
         {"a table of another kind", "FOLDER",
-         [](const fs::path& bak) { fs::copy_file(bak.parent_path() / "ACC.bak", bak,
-                                                 fs::copy_options::overwrite_existing); },
+         [](const fs::path& bak) {
+             fs::copy_file(bak.parent_path() / "ACC.bak", bak,
+                           fs::copy_options::overwrite_existing);
+         },
          ": it has no field FOLNO, which a FOLDER table needs"},
     };
 }
@@ -181,7 +187,8 @@ TEST_F(RestoreTest, ADamagedBackupFileIsNamedAndEveryTableStaysAsItWas) {
         c.damage(bak);
         answers = test::Answers();
         EXPECT_FALSE(restore(disk));
-        EXPECT_EQ(answers.texts(), (std::vector<std::string>{bak.string() + c.problem, kRestoreFailed}));
+        EXPECT_EQ(answers.texts(),
+                  (std::vector<std::string>{bak.string() + c.problem, kRestoreFailed}));
         expectUnchanged();
         WriteBytes(bak, good);
     }
@@ -190,10 +197,9 @@ TEST_F(RestoreTest, ADamagedBackupFileIsNamedAndEveryTableStaysAsItWas) {
 TEST_F(RestoreTest, AFullDiskInTheDataDirectoryLeavesEveryTableAsItWas) {
     files.faults = {{"FOLDER.dbf", ENOSPC}};
     EXPECT_FALSE(restore(disk));
-    EXPECT_EQ(answers.texts(),
-              (std::vector<std::string>{
-                  (books / "FOLDER.dbf").string() + " cannot be written: the disk is full",
-                  kRestoreFailed}));
+    EXPECT_EQ(answers.texts(), (std::vector<std::string>{(books / "FOLDER.dbf").string() +
+                                                             " cannot be written: the disk is full",
+                                                         kRestoreFailed}));
     expectUnchanged();
 }
 

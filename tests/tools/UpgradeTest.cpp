@@ -2,11 +2,11 @@
 // records each new table holds, the fixed values, the empty date, the import and deletion
 // marks, the case of file names; and that every failure before the new tables are in place
 // (a missing or damaged old file, Cancel, a full disk) leaves the data directory as it was.
+#include "tools/Upgrade.h"
 #include "FileMaintenanceFixture.h"
 #include "TestDir.h"
 #include "data/Staging.h"
 #include "data/Tables.h"
-#include "tools/Upgrade.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -44,7 +44,8 @@ struct OldNames {
 // The old tables: fields in an order of their own, other widths, and a field the upgrade
 // does not read.
 void MakeOldTable(const fs::path& dir, const std::string& name, const std::string& fileName,
-                  const std::vector<xbase::FieldDef>& fields, const std::vector<TestRecord>& records) {
+                  const std::vector<xbase::FieldDef>& fields,
+                  const std::vector<TestRecord>& records) {
     {
         xbase::Code4 code4(dir);
         ASSERT_NE(code4.create(name, fields), nullptr) << code4.errorText();
@@ -56,15 +57,24 @@ void MakeOldTable(const fs::path& dir, const std::string& name, const std::strin
 
 std::vector<TestRecord> OldIncome(int count = 0) {
     std::vector<TestRecord> records = {
-        {{{"INCDATE", "20250304"}, {"INCDESC", "Lawn care Smith"}, {"INCAMT", "120.5"},
-          {"FOLNO", "1"}, {"INCIMP", "F"}}},
+        {{{"INCDATE", "20250304"},
+          {"INCDESC", "Lawn care Smith"},
+          {"INCAMT", "120.5"},
+          {"FOLNO", "1"},
+          {"INCIMP", "F"}}},
         {{{"INCDESC", "Hedge trimming"}, {"INCAMT", "80"}, {"FOLNO", "2"}, {"INCIMP", "F"}}},
-        {{{"INCDATE", "20250520"}, {"INCDESC", "Payment 1044"}, {"INCAMT", "300"},
-          {"FOLNO", "1"}, {"INCIMP", "T"}, {"NOTE", "imported"}}},
+        {{{"INCDATE", "20250520"},
+          {"INCDESC", "Payment 1044"},
+          {"INCAMT", "300"},
+          {"FOLNO", "1"},
+          {"INCIMP", "T"},
+          {"NOTE", "imported"}}},
     };
     for (int i = 0; i < count; ++i)
-        records.push_back({{{"INCDATE", "20250601"}, {"INCDESC", "Visit " + std::to_string(i)},
-                            {"INCAMT", "10"}, {"FOLNO", "1"}}});
+        records.push_back({{{"INCDATE", "20250601"},
+                            {"INCDESC", "Visit " + std::to_string(i)},
+                            {"INCAMT", "10"},
+                            {"FOLNO", "1"}}});
     return records;
 }
 
@@ -72,16 +82,34 @@ void MakeOldBooks(const fs::path& dir, const OldNames& names = {},
                   const std::vector<TestRecord>& income = OldIncome()) {
     fs::create_directories(dir);
     MakeOldTable(dir, names.income, names.income + names.extension,
-                 {{"INCDESC", 'C', 40}, {"NOTE", 'C', 10}, {"INCAMT", 'N', 9, 2},
-                  {"INCIMP", 'L', 1}, {"FOLNO", 'N', 3}, {"INCDATE", 'D', 8}},
+                 {{"INCDESC", 'C', 40},
+                  {"NOTE", 'C', 10},
+                  {"INCAMT", 'N', 9, 2},
+                  {"INCIMP", 'L', 1},
+                  {"FOLNO", 'N', 3},
+                  {"INCDATE", 'D', 8}},
                  income);
     MakeOldTable(dir, names.expenses, names.expenses + names.extension,
-                 {{"AMOUNT", 'N', 9, 2}, {"EXPDATE", 'D', 8}, {"PAYTO", 'C', 25},
-                  {"CHECKNO", 'N', 7}, {"ACCNO", 'N', 4}, {"FOLNO", 'N', 4}, {"EMEMO", 'C', 25}},
-                 {{{{"EXPDATE", "20250310"}, {"CHECKNO", "1001"}, {"ACCNO", "5"}, {"FOLNO", "1"},
-                    {"PAYTO", "Hardware Store"}, {"EMEMO", "Seed"}, {"AMOUNT", "45.25"}}},
-                  {{{"EXPDATE", "20250402"}, {"CHECKNO", "1002"}, {"ACCNO", "6"}, {"FOLNO", "2"},
-                    {"PAYTO", "Gas Station"}, {"AMOUNT", "30"}}}});
+                 {{"AMOUNT", 'N', 9, 2},
+                  {"EXPDATE", 'D', 8},
+                  {"PAYTO", 'C', 25},
+                  {"CHECKNO", 'N', 7},
+                  {"ACCNO", 'N', 4},
+                  {"FOLNO", 'N', 4},
+                  {"EMEMO", 'C', 25}},
+                 {{{{"EXPDATE", "20250310"},
+                    {"CHECKNO", "1001"},
+                    {"ACCNO", "5"},
+                    {"FOLNO", "1"},
+                    {"PAYTO", "Hardware Store"},
+                    {"EMEMO", "Seed"},
+                    {"AMOUNT", "45.25"}}},
+                  {{{"EXPDATE", "20250402"},
+                    {"CHECKNO", "1002"},
+                    {"ACCNO", "6"},
+                    {"FOLNO", "2"},
+                    {"PAYTO", "Gas Station"},
+                    {"AMOUNT", "30"}}}});
     MakeOldTable(dir, names.accounts, names.accounts + names.extension,
                  {{"ACCNO", 'N', 4}, {"ACDESC", 'C', 30}, {"ACDED", 'L', 1}},
                  {{{{"ACCNO", "5"}, {"ACDESC", "Supplies"}, {"ACDED", "T"}}},
@@ -115,10 +143,10 @@ class UpgradeTest : public ::testing::Test {
     }
 
     void expectUnchangedAfter(const std::string& failure) {
-        EXPECT_EQ(answers.texts(),
-                  (std::vector<std::string>{
-                      "Warning: All previously entered data will be overwritten",
-                      "Upgrade Failed . . " + failure + "\r\nThe data files were left as they were."}));
+        EXPECT_EQ(answers.texts(), (std::vector<std::string>{
+                                       "Warning: All previously entered data will be overwritten",
+                                       "Upgrade Failed . . " + failure +
+                                           "\r\nThe data files were left as they were."}));
         expectUnchanged();
     }
     void expectUnchanged() {
@@ -159,11 +187,32 @@ TEST_F(UpgradeTest, TheOldDataReplaceAllCurrentDataWithOneIncomeAccount) {
               (std::vector<std::string>{"1|Smith Yard", "2|Jones Yard"}));
     EXPECT_EQ(test::TableBytes(books).at("PLR1"), before.at("PLR1"));
     EXPECT_EQ(test::BooksProblems(books), "");
-    EXPECT_EQ(progress.steps,
-              (std::vector<std::string>{
-                  "show Converting Data Files", "5", "10", "15", "20", "33", "46", "60", "80", "100",
-                  "show Rebuilding Indexes", "20", "35", "45", "50", "80", "100", "hide ",
-                  "show Packing Data Files", "10", "40", "50", "90", "95", "100", "hide "}));
+    EXPECT_EQ(progress.steps, (std::vector<std::string>{"show Converting Data Files",
+                                                        "5",
+                                                        "10",
+                                                        "15",
+                                                        "20",
+                                                        "33",
+                                                        "46",
+                                                        "60",
+                                                        "80",
+                                                        "100",
+                                                        "show Rebuilding Indexes",
+                                                        "20",
+                                                        "35",
+                                                        "45",
+                                                        "50",
+                                                        "80",
+                                                        "100",
+                                                        "hide ",
+                                                        "show Packing Data Files",
+                                                        "10",
+                                                        "40",
+                                                        "50",
+                                                        "90",
+                                                        "95",
+                                                        "100",
+                                                        "hide "}));
 }
 
 TEST_F(UpgradeTest, AnOldRecordMarkedDeletedIsConvertedDeletedAndPackedAway) {
@@ -221,8 +270,7 @@ TEST_F(UpgradeTest, AfterAFailedConversionTheIndexesAreStillRebuiltAndTheTablesP
     MakeOldBooks(old);
     answers = test::Answers({MsgResult::Cancel});
     EXPECT_FALSE(upgrade());
-    EXPECT_EQ(test::Records(books, "EXP5", {"CHECKNO"}),
-              (std::vector<std::string>{"101", "102"}));
+    EXPECT_EQ(test::Records(books, "EXP5", {"CHECKNO"}), (std::vector<std::string>{"101", "102"}));
     EXPECT_EQ(progress.steps.front(), "show Rebuilding Indexes");
     EXPECT_EQ(progress.steps.back(), "hide ");
     EXPECT_EQ(test::BooksProblems(books), "");
@@ -257,8 +305,12 @@ std::vector<DamagedOldCase> DamagedOldCases() {
          [](const fs::path& old) {
              fs::remove(old / "Exp3.dbf");
              MakeOldTable(old, "Exp3", "Exp3.dbf",
-                          {{"EXPDATE", 'D', 8}, {"CHECKNO", 'N', 7}, {"ACCNO", 'N', 4},
-                           {"FOLNO", 'N', 4}, {"EMEMO", 'C', 25}, {"AMOUNT", 'N', 9, 2}},
+                          {{"EXPDATE", 'D', 8},
+                           {"CHECKNO", 'N', 7},
+                           {"ACCNO", 'N', 4},
+                           {"FOLNO", 'N', 4},
+                           {"EMEMO", 'C', 25},
+                           {"AMOUNT", 'N', 9, 2}},
                           {});
          },
          [](const fs::path&) { return std::string("Exp3.dbf has no field PayTo"); }},
