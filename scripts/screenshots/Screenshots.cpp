@@ -1,10 +1,10 @@
 // Draws the main window's pages, the splash, the About box, a report menu, the progress
-// box and the income and expense lists and dialogs into PNG files, offscreen, for looking at
-// the windows without a display and for the README's picture.
+// box, the income and expense lists and dialogs and the drive-and-directory chooser into
+// PNG files, offscreen, for looking at the windows without a display and for the README's
+// picture.
 //
 //   plr_screenshots DATA-DIRECTORY OUTPUT-DIRECTORY
 #include "app/About.h"
-#include "ui/AppState.h"
 #include "app/QRMMain.h"
 #include "data/Progress.h"
 #include "data/Tables.h"
@@ -12,6 +12,9 @@
 #include "ledger/IncomeU.h"
 #include "ledger/PickExpU.h"
 #include "ledger/PickIncU.h"
+#include "tools/Backup.h"
+#include "tools/DriveDirU.h"
+#include "ui/AppState.h"
 
 #include <QApplication>
 #include <QDir>
@@ -100,6 +103,15 @@ int main(int argc, char* argv[]) {
     QApplication::processEvents();
     saved &= Save(menu->grab(), out.filePath(QStringLiteral("report-menu.png")));
     menu->hide();
+
+    // The chooser as the backup shows it, on the data directory.
+    auto* chooser = form.findChild<plr::TDriveDir*>(QStringLiteral("TDriveDir"));
+    chooser->setCaptions(plr::kBackupCaption, plr::kBackupButton);
+    chooser->setDirectory(QDir(QString::fromLocal8Bit(argv[1])).absolutePath());
+    chooser->show();
+    QApplication::processEvents();
+    saved &= Save(chooser->grab(), out.filePath(QStringLiteral("drive-dir.png")));
+    chooser->hide();
 
     for (bool splash : {true, false}) {
         state.SplashActive = splash;

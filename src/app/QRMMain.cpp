@@ -16,6 +16,9 @@
 #include "ledger/PickExpU.h"
 #include "ledger/PickFolU.h"
 #include "ledger/PickIncU.h"
+#include "tools/DriveDirCommands.h"
+#include "tools/DriveDirU.h"
+#include "tools/EraseData.h"
 #include "ui/AppState.h"
 #include "ui/Help.h"
 #include "ui/MaskEdit.h"
@@ -231,6 +234,7 @@ TFormMain::TFormMain(Database& db, AppState& state, MessageSink& messages,
     Account = new TAccount(db_, choices_, messages_, guard_, this);
     PickFol = new TPickFol(db_, choices_, guard_, this);
     FolderF = new TFolderF(db_, choices_, messages_, guard_, this);
+    DriveDir = new TDriveDir(messages_, this);
 
     // Room for the progress box from the start, so that showing it shrinks the pages a
     // little instead of growing the window.
@@ -408,6 +412,13 @@ QWidget* TFormMain::createMaintenancePage() {
     connect(BtnReIndex, &QToolButton::clicked, this, &TFormMain::BtnReIndexClick);
     BtnPack->setEnabled(true);
     connect(BtnPack, &QToolButton::clicked, this, &TFormMain::Image2Click);
+    for (auto [button, click] : {std::pair{BtnBackup, &TFormMain::BtnBackupClick},
+                                 std::pair{BtnRestore, &TFormMain::BtnRestoreClick},
+                                 std::pair{BtnEraseData, &TFormMain::BtnEraseDataClick},
+                                 std::pair{BtnUpgrade, &TFormMain::BtnUpgradeClick}}) {
+        button->setEnabled(true);
+        connect(button, &QToolButton::clicked, this, click);
+    }
 
     auto* row = new QHBoxLayout;
     row->addStretch();
@@ -699,6 +710,35 @@ void TFormMain::BtnReIndexClick() {
 
 void TFormMain::Image2Click() {
     RunCommand([this] { PackAll(db_, *ProgressBox1); });
+}
+
+void TFormMain::BtnBackupClick() {
+    DriveDirCommand([this](FileMaintenance& run) { BackupCommand(*DriveDir, run, *this); });
+}
+
+void TFormMain::BtnRestoreClick() {
+    DriveDirCommand([this](FileMaintenance& run) { RestoreCommand(*DriveDir, run, *this); });
+}
+
+void TFormMain::BtnUpgradeClick() {
+    DriveDirCommand([this](FileMaintenance& run) { UpgradeCommand(*DriveDir, run, *this); });
+}
+
+void TFormMain::DriveDirCommand(const std::function<void(FileMaintenance&)>& command) {
+    RunCommand([&] {
+        FileMaintenance run{.db = db_, .messages = messages_, .progress = *ProgressBox1};
+        command(run);
+        // A restore or upgrade may have brought other folders.
+        state_.FolderListStale = true;
+    });
+}
+
+void TFormMain::BtnEraseDataClick() {
+    RunCommand([this] {
+        EraseData(db_, messages_);
+        state_.FolderListStale = true;
+        repaint();
+    });
 }
 
 void TFormMain::About1Click() {

@@ -28,6 +28,7 @@ class Progress;
 class SetupPage;
 class TAboutForm;
 class TAccount;
+class TDriveDir;
 class TExpense;
 class TFolderF;
 class TIncome;
@@ -38,6 +39,7 @@ class TPickInc;
 class InstanceLock;
 struct AppState;
 struct EntryKindRow;
+struct FileMaintenance;
 
 class TFormMain : public QMainWindow {
     Q_OBJECT
@@ -92,6 +94,10 @@ class TFormMain : public QMainWindow {
     void BtnFoldersClick();
     void BtnReIndexClick();
     void Image2Click(); // BtnPack
+    void BtnBackupClick();
+    void BtnRestoreClick();
+    void BtnEraseDataClick();
+    void BtnUpgradeClick();
     void About1Click();
     void Help2Click();
 
@@ -132,6 +138,8 @@ class TFormMain : public QMainWindow {
     void RunCommand(const std::function<void()>& command);
     void AccountMaintenance(const AccountKindRow& kind);
     void EntryMaintenance(const EntryKindRow& kind, long& choice, QDialog& list, QDialog& dialog);
+    // Backup, restore and upgrade: the chooser, then the copies; the folder box is refilled.
+    void DriveDirCommand(const std::function<void(FileMaintenance&)>& command);
 
     Database& db_;
     AppState& state_;
@@ -154,6 +162,7 @@ class TFormMain : public QMainWindow {
     TAccount* Account;
     TPickFol* PickFol;
     TFolderF* FolderF;
+    TDriveDir* DriveDir;
 
     QTabWidget* PageControl1;
     ProgressBox* ProgressBox1;
