@@ -54,8 +54,7 @@ xbase::Data4& create(xbase::Code4& code4, std::string_view name,
     return *data;
 }
 
-void appendNumbered(xbase::Data4& data, std::string_view number, std::string_view text,
-                    int count) {
+void appendNumbered(xbase::Data4& data, std::string_view number, std::string_view text, int count) {
     for (int n = 1; n <= count; ++n) {
         data.appendBlank();
         field(data, number).assignInt(n);

@@ -204,6 +204,9 @@ class Conversion {
     template <class Kind> void convertRecords() {
         OldTable old(oldDirectory_, Kind::kOldTable);
         xbase::Data4& data = createLike(Kind::kTable);
+        // Nothing reads the new table before it is complete; a run that dies leaves it
+        // uncommitted in the staging directory.
+        data.table().collectAppends(true);
         const Kind kind(old, staged_, data);
         xbase::Data4& records = old.data();
         const long count = records.recCount();

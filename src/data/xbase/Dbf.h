@@ -57,6 +57,12 @@ class Table {
     // Brings the header's record count up to the appended records.
     void writeCount();
 
+    // For filling a new table that nothing reads yet: appended records collect in memory
+    // and reach the file in large writes, when enough have collected and before anything
+    // else reads or writes the table. A process that dies loses the collected records, so
+    // only a table that is put in place whole afterwards is filled this way.
+    void collectAppends(bool on);
+
     // What an index records about the table it was last made consistent with.
     TableStamp stamp() const;
 
@@ -67,6 +73,9 @@ class Table {
     void writeHeaderCount();
     void touchDate();
     void replaceWith(const std::filesystem::path& built, long newCount);
+    // Writes the collected records with the end-of-file mark after them. Reads need them in
+    // the file, hence const.
+    void writeCollected() const;
     [[noreturn]] void fail(int code, const std::string& what) const;
 
     std::filesystem::path path_;
@@ -80,6 +89,9 @@ class Table {
     size_t mapLength_ = 0;
     bool dateTouched_ = false;
     bool countBehind_ = false; // records appended since the header count was written
+    bool collecting_ = false;
+    mutable std::string collected_;  // appended records not yet in the file, back to back
+    mutable long collectedFrom_ = 0; // the record number of the first of them
 
     // Writes the records kept by rewrite() to a new file.
     void rewriteWith(const std::vector<long>& keep);
