@@ -94,6 +94,13 @@ std::string TableFileProblem(const fs::path& file, std::string_view stem, const 
         return problem.starts_with(name) ? shownAs.string() + problem.substr(name.size() - 1)
                                          : shownAs.string() + ": " + problem;
     };
+    try {
+        // Records appended by a program that died before it counted them: any open of the
+        // table counts them, as the program's own open would.
+        const xbase::Table mend(file, xbase::Table::Access::Exclusive);
+    } catch (const xbase::Error&) {
+        // Whatever keeps the table from opening is reported below.
+    }
     if (const auto problems = xbase::verifyTable(file); !problems.empty())
         return shown(problems.front().message);
     const xbase::Table table(file, xbase::Table::Access::ReadOnly);

@@ -64,7 +64,8 @@ class ExclusiveTables {
 // What is wrong with a table file that is to replace the data table `stem` ("" when
 // nothing): it must be a sound table, every value readable, with every field the program
 // reads from that table, of its type (widths and order are free, extra fields are kept).
-// The text names the file as shownAs.
+// Records a program appended but did not count before it died are counted first, as any
+// open of the table does. The text names the file as shownAs.
 std::string TableFileProblem(const std::filesystem::path& file, std::string_view stem,
                              const std::filesystem::path& shownAs);
 

@@ -194,6 +194,24 @@ TEST_F(RestoreTest, ADamagedBackupFileIsNamedAndEveryTableStaysAsItWas) {
     }
 }
 
+TEST_F(RestoreTest, ABackupOfATableWithAnUncountedAppendIsRestoredWithTheRecord) {
+    // A program died after it wrote the third income record and before it counted it.
+    std::string bytes = ReadBytes(disk / "INC5.bak");
+    const unsigned headerLength =
+        static_cast<unsigned char>(bytes[8]) | static_cast<unsigned char>(bytes[9]) << 8;
+    const unsigned recordLength =
+        static_cast<unsigned char>(bytes[10]) | static_cast<unsigned char>(bytes[11]) << 8;
+    std::string record = bytes.substr(headerLength, recordLength);
+    record.replace(record.find("Job 2"), 5, "Job 3");
+    bytes.insert(bytes.size() - 1, record);
+    WriteBytes(disk / "INC5.bak", bytes);
+    ASSERT_TRUE(restore(disk));
+    EXPECT_TRUE(answers.shown.empty());
+    EXPECT_EQ(test::Records(books, "INC5", {"INCDESC"}),
+              (std::vector<std::string>{"Job 2", "Bank 2", "Job 3"}));
+    EXPECT_EQ(test::BooksProblems(books), "");
+}
+
 TEST_F(RestoreTest, AFullDiskInTheDataDirectoryLeavesEveryTableAsItWas) {
     files.faults = {{"FOLDER.dbf", ENOSPC}};
     EXPECT_FALSE(restore(disk));
