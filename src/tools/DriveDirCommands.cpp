@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QWidget>
 
+#include <stdexcept>
+
 namespace plr {
 
 namespace {
@@ -42,7 +44,9 @@ void UpgradeCommand(TDriveDir& chooser, FileMaintenance& run, QWidget& mainWindo
     if (const std::filesystem::path old = OldDataDirectory(oldDataRoot); !old.empty())
         chooser.setDirectory(QString::fromStdString(old.string()));
     const std::filesystem::path chosen = Choose(chooser, kUpgradeCaption, kUpgradeButton);
-    QDir::setCurrent(dataDirectory);
+    if (!QDir::setCurrent(dataDirectory))
+        throw std::runtime_error("I/O error: " + dataDirectory.toStdString() +
+                                 " cannot be made the current directory again");
     if (chosen.empty())
         return;
     mainWindow.repaint();

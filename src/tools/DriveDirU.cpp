@@ -5,6 +5,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -64,7 +65,8 @@ QPushButton* Button(QWidget* parent, const char* name, const QString& caption) {
 std::vector<Volume> MountedVolumes() {
     std::vector<Volume> volumes;
     for (const QStorageInfo& storage : QStorageInfo::mountedVolumes()) {
-        if (!storage.isValid() || !storage.isReady())
+        // A file bound over another (as containers do with /etc/hosts) is no volume.
+        if (!storage.isValid() || !storage.isReady() || !QFileInfo(storage.rootPath()).isDir())
             continue;
         const bool known = std::any_of(volumes.begin(), volumes.end(), [&](const Volume& v) {
             return v.rootPath == storage.rootPath();
