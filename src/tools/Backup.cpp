@@ -30,8 +30,13 @@ int readUpTo(int fd, char* buffer, size_t size, size_t& got) {
     return 0;
 }
 
-// 0 when the copy holds the bytes of the original, EIO when it does not. The copy's pages
-// are dropped from the system's cache first, so that they are read from the medium.
+// What compareWithOriginal gives for a copy that holds other bytes; no error number is
+// negative.
+constexpr int kReadsBackOtherwise = -1;
+
+// 0 when the copy holds the bytes of the original, kReadsBackOtherwise when it does not, or
+// the error number of a failed read. The copy's pages are dropped from the system's cache
+// first, so that they are read from the medium.
 int compareWithOriginal(const fs::path& original, const fs::path& copy) {
     const int a = ::open(original.c_str(), O_RDONLY | O_CLOEXEC);
     if (a < 0)
@@ -52,7 +57,7 @@ int compareWithOriginal(const fs::path& original, const fs::path& copy) {
         if (const int error = readUpTo(b, right.data(), chunk, gotRight))
             return error;
         if (gotLeft != gotRight || std::memcmp(left.data(), right.data(), gotLeft) != 0)
-            return EIO;
+            return kReadsBackOtherwise;
         if (gotLeft < chunk)
             return 0;
     }
@@ -104,7 +109,7 @@ class BackupCopy {
                 if (!run_.askOk(kWriteProtected))
                     return false;
             } else {
-                run_.inform(error == EIO
+                run_.inform(error == kReadsBackOtherwise
                                 ? target.string() + " does not read back as it was written: the "
                                                     "disk may be damaged."
                                 : FileErrorText(target, "cannot be written", error));
