@@ -1,7 +1,8 @@
 // Draws the main window's pages, the splash, the About box, a report menu, the progress
-// box, the income and expense lists and dialogs, the folder choice, every report in the
-// report window and the profit chart into PNG files, offscreen, for looking at the windows
-// without a display and for the README's pictures.
+// box, the income and expense lists and dialogs, the bulk operations' dialogs, the
+// drive-and-directory chooser, the folder choice, every report in the report window and
+// the profit chart into PNG files, offscreen, for looking at the windows without a display
+// and for the README's pictures.
 //
 //   plr_screenshots DATA-DIRECTORY OUTPUT-DIRECTORY
 #include "app/About.h"
@@ -17,6 +18,8 @@
 #include "reports/ReportCommands.h"
 #include "reports/ReportU.h"
 #include "tools/ArchiveU.h"
+#include "tools/Backup.h"
+#include "tools/DriveDirU.h"
 #include "tools/PmtImportU.h"
 #include "tools/RateChangeU.h"
 #include "ui/AppState.h"
@@ -171,6 +174,15 @@ int main(int argc, char* argv[]) {
     QApplication::processEvents();
     saved &= Save(menu->grab(), out.filePath(QStringLiteral("report-menu.png")));
     menu->hide();
+
+    // The chooser as the backup shows it, on the data directory.
+    auto* chooser = form.findChild<plr::TDriveDir*>(QStringLiteral("TDriveDir"));
+    chooser->setCaptions(plr::kBackupCaption, plr::kBackupButton);
+    chooser->setDirectory(QDir(QString::fromLocal8Bit(argv[1])).absolutePath());
+    chooser->show();
+    QApplication::processEvents();
+    saved &= Save(chooser->grab(), out.filePath(QStringLiteral("drive-dir.png")));
+    chooser->hide();
 
     for (bool splash : {true, false}) {
         state.SplashActive = splash;

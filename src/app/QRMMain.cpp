@@ -20,6 +20,9 @@
 #include "reports/ReportCommands.h"
 #include "reports/ReportU.h"
 #include "tools/ArchiveU.h"
+#include "tools/DriveDirCommands.h"
+#include "tools/DriveDirU.h"
+#include "tools/EraseData.h"
 #include "tools/PmtImportU.h"
 #include "tools/RateChangeU.h"
 #include "ui/AppState.h"
@@ -246,6 +249,7 @@ TFormMain::TFormMain(Database& db, AppState& state, MessageSink& messages,
     RateChange = new TRateChange(tools, this);
     PmtImport = new TPmtImport(tools, *files_, "/", this);
     Archive = new TArchive(tools, this);
+    DriveDir = new TDriveDir(messages_, this);
 
     // Room for the progress box from the start, so that showing it shrinks the pages a
     // little instead of growing the window.
@@ -436,6 +440,13 @@ QWidget* TFormMain::createMaintenancePage() {
     connect(BtnArchive, &QToolButton::clicked, this, &TFormMain::BtnArchiveClick);
     BtnDeArchive->setEnabled(true);
     connect(BtnDeArchive, &QToolButton::clicked, this, &TFormMain::BtnDeArchiveClick);
+    for (auto [button, click] : {std::pair{BtnBackup, &TFormMain::BtnBackupClick},
+                                 std::pair{BtnRestore, &TFormMain::BtnRestoreClick},
+                                 std::pair{BtnEraseData, &TFormMain::BtnEraseDataClick},
+                                 std::pair{BtnUpgrade, &TFormMain::BtnUpgradeClick}}) {
+        button->setEnabled(true);
+        connect(button, &QToolButton::clicked, this, click);
+    }
 
     auto* row = new QHBoxLayout;
     row->addStretch();
@@ -779,6 +790,35 @@ void TFormMain::BtnReIndexClick() {
 
 void TFormMain::Image2Click() {
     RunCommand([this] { PackAll(db_, *ProgressBox1); });
+}
+
+void TFormMain::BtnBackupClick() {
+    DriveDirCommand([this](FileMaintenance& run) { BackupCommand(*DriveDir, run, *this); });
+}
+
+void TFormMain::BtnRestoreClick() {
+    DriveDirCommand([this](FileMaintenance& run) { RestoreCommand(*DriveDir, run, *this); });
+}
+
+void TFormMain::BtnUpgradeClick() {
+    DriveDirCommand([this](FileMaintenance& run) { UpgradeCommand(*DriveDir, run, *this); });
+}
+
+void TFormMain::DriveDirCommand(const std::function<void(FileMaintenance&)>& command) {
+    RunCommand([&] {
+        FileMaintenance run{.db = db_, .messages = messages_, .progress = *ProgressBox1};
+        command(run);
+        // A restore or upgrade may have brought other folders.
+        state_.FolderListStale = true;
+    });
+}
+
+void TFormMain::BtnEraseDataClick() {
+    RunCommand([this] {
+        EraseData(db_, messages_);
+        state_.FolderListStale = true;
+        repaint();
+    });
 }
 
 void TFormMain::About1Click() {

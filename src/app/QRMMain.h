@@ -33,6 +33,7 @@ class SetupPage;
 class TAboutForm;
 class TAccount;
 class TArchive;
+class TDriveDir;
 class TExpense;
 class TFolderF;
 class TIncome;
@@ -48,6 +49,7 @@ class FileDialogs;
 class InstanceLock;
 struct AppState;
 struct EntryKindRow;
+struct FileMaintenance;
 
 class TFormMain : public QMainWindow {
     Q_OBJECT
@@ -106,6 +108,10 @@ class TFormMain : public QMainWindow {
     void BtnDeArchiveClick();
     void BtnReIndexClick();
     void Image2Click(); // BtnPack
+    void BtnBackupClick();
+    void BtnRestoreClick();
+    void BtnEraseDataClick();
+    void BtnUpgradeClick();
     void About1Click();
     void Help2Click();
 
@@ -152,6 +158,8 @@ class TFormMain : public QMainWindow {
     void RunReport(const ReportCommand& command);
     void EntryMaintenance(const EntryKindRow& kind, long& choice, QDialog& list, QDialog& dialog);
     void ShowArchive(bool archive);
+    // Backup, restore and upgrade: the chooser, then the copies; the folder box is refilled.
+    void DriveDirCommand(const std::function<void(FileMaintenance&)>& command);
 
     Database& db_;
     AppState& state_;
@@ -184,6 +192,7 @@ class TFormMain : public QMainWindow {
     TRateChange* RateChange;
     TPmtImport* PmtImport;
     TArchive* Archive;
+    TDriveDir* DriveDir;
 
     QTabWidget* PageControl1;
     ProgressBox* ProgressBox1;

@@ -6,6 +6,7 @@
 #include "DataDirectory.h"
 #include "Dump.h"
 #include "EntryCommands.h"
+#include "FileMaintenanceCommands.h"
 #include "FolderCommands.h"
 #include "Init.h"
 #include "LedgerCommands.h"
@@ -123,6 +124,7 @@ int RunPlrTool(std::vector<std::string> args, std::ostream& out, std::ostream& e
     const EntryCommands expense(app, options.dir, ExpenseCommandRow);
     const ReportTool report(app, options.dir);
     const BulkCommands bulk(app, options.dir);
+    const FileMaintenanceCommands fileMaintenance(app, options.dir);
 
     try {
         std::reverse(args.begin(), args.end());
@@ -160,9 +162,11 @@ int RunPlrTool(std::vector<std::string> args, std::ostream& out, std::ostream& e
             return report.run(out, progress);
         if (bulk.chosen())
             return bulk.run(out, progress);
+        if (fileMaintenance.chosen())
+            return fileMaintenance.run(out, progress);
         throw ToolError("no command given (init, reindex, pack, check, dump, account, folder, "
-                        "income, expense, report, rate-change, import-payments, archive or "
-                        "dearchive); see --help");
+                        "income, expense, report, rate-change, import-payments, archive, "
+                        "dearchive, backup, restore, erase or upgrade); see --help");
     } catch (const std::exception& error) {
         err << "plrtool: " << error.what() << '\n';
     }

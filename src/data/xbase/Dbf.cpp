@@ -226,6 +226,8 @@ const char* Table::record(long recNo) const {
     if (!held_.empty())
         if (const auto held = held_.find(recNo); held != held_.end())
             return heldBytes_.data() + held->second;
+    if (!collected_.empty())
+        writeCollected();
     return map_ + headerLength_ + static_cast<size_t>(recNo - 1) * recordLength_;
 }
 
@@ -246,6 +248,7 @@ void Table::writeHeaderCount() {
 
 void Table::writeCount() {
     writeHeld();
+    writeCollected();
     if (!countBehind_)
         return;
     writeHeaderCount();
@@ -253,6 +256,7 @@ void Table::writeCount() {
 }
 
 void Table::write(long recNo, std::string_view bytes) {
+    writeCollected();
     touchDate();
     if (!holding_) {
         writeExactly(fd_, bytes.data(), bytes.size(),
@@ -300,9 +304,44 @@ void Table::writeHeld() {
     heldBytes_.clear();
 }
 
+void Table::collectAppends(bool on) {
+    if (!on)
+        writeCollected();
+    collecting_ = on;
+}
+
+void Table::writeCollected() const {
+    if (collected_.empty())
+        return;
+    const std::uint64_t at =
+        headerLength_ + static_cast<std::uint64_t>(collectedFrom_ - 1) * recordLength_;
+    collected_.push_back(endOfFile);
+    try {
+        writeExactly(fd_, collected_.data(), collected_.size(), at, path_);
+    } catch (...) {
+        collected_.pop_back();
+        throw;
+    }
+    collected_.clear();
+    const std::uint64_t end = headerLength_ + static_cast<std::uint64_t>(count_) * recordLength_;
+    if (end + 2 * recordLength_ > mapLength_)
+        const_cast<Table*>(this)->map();
+}
+
 void Table::append(std::string_view bytes) {
     writeHeld();
     touchDate();
+    if (collecting_) {
+        constexpr size_t enough = 1 << 20;
+        if (collected_.empty())
+            collectedFrom_ = count_ + 1;
+        collected_.append(bytes);
+        ++count_;
+        countBehind_ = true;
+        if (collected_.size() >= enough)
+            writeCollected();
+        return;
+    }
     char buffer[8192];
     std::string large;
     char* out = buffer;
@@ -326,6 +365,7 @@ void Table::append(std::string_view bytes) {
 
 void Table::rewriteWith(const std::vector<long>& keep) {
     writeHeld();
+    writeCollected();
     const std::filesystem::path built = path_.string() + ".new";
     const int out = ::open(built.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (out < 0)
@@ -337,27 +377,33 @@ void Table::rewriteWith(const std::vector<long>& keep) {
     if (::fstat(fd_, &st) == 0)
         ::fchmod(out, st.st_mode & 07777);
 
-    std::string buffer(map_, headerLength_);
-    putToday(buffer.data() + 1);
-    putU32(buffer.data() + 4, static_cast<std::uint32_t>(keep.size()));
-    std::uint64_t written = 0;
-    constexpr size_t chunk = 1 << 20;
-    buffer.reserve(chunk + recordLength_ + 1);
-    for (long r : keep) {
-        buffer.append(record(r), recordLength_);
-        if (buffer.size() >= chunk) {
-            writeExactly(out, buffer.data(), buffer.size(), written, built);
-            written += buffer.size();
-            buffer.clear();
+    try {
+        std::string buffer(map_, headerLength_);
+        putToday(buffer.data() + 1);
+        putU32(buffer.data() + 4, static_cast<std::uint32_t>(keep.size()));
+        std::uint64_t written = 0;
+        constexpr size_t chunk = 1 << 20;
+        buffer.reserve(chunk + recordLength_ + 1);
+        for (long r : keep) {
+            buffer.append(record(r), recordLength_);
+            if (buffer.size() >= chunk) {
+                writeExactly(out, buffer.data(), buffer.size(), written, built);
+                written += buffer.size();
+                buffer.clear();
+            }
         }
+        buffer.push_back(endOfFile);
+        writeExactly(out, buffer.data(), buffer.size(), written, built);
+        if (::fdatasync(out) != 0)
+            throw Error(e4write,
+                        built.filename().string() + " cannot be written: " + std::strerror(errno));
+        if (::rename(built.c_str(), path_.c_str()) != 0)
+            throw Error(e4write, fileName() + " cannot be replaced: " + std::strerror(errno));
+    } catch (...) {
+        // The table stays as it was; what was built of its new version goes.
+        ::unlink(built.c_str());
+        throw;
     }
-    buffer.push_back(endOfFile);
-    writeExactly(out, buffer.data(), buffer.size(), written, built);
-    if (::fdatasync(out) != 0)
-        throw Error(e4write,
-                    built.filename().string() + " cannot be written: " + std::strerror(errno));
-    if (::rename(built.c_str(), path_.c_str()) != 0)
-        throw Error(e4write, fileName() + " cannot be replaced: " + std::strerror(errno));
     closer.release();
     unmap();
     ::close(fd_);
@@ -371,6 +417,7 @@ void Table::rewriteWith(const std::vector<long>& keep) {
 }
 
 TableStamp Table::stamp() const {
+    writeCollected();
     struct stat st {};
     if (::fstat(fd_, &st) != 0)
         fail(e4open, std::string("cannot be read: ") + std::strerror(errno));

@@ -66,6 +66,12 @@ class Table {
     // Brings the header's record count up to the appended records.
     void writeCount();
 
+    // For filling a new table that nothing reads yet: appended records collect in memory
+    // and reach the file in large writes, when enough have collected and before anything
+    // else reads or writes the table. A process that dies loses the collected records, so
+    // only a table that is put in place whole afterwards is filled this way.
+    void collectAppends(bool on);
+
     // What an index records about the table it was last made consistent with.
     TableStamp stamp() const;
 
@@ -77,6 +83,9 @@ class Table {
     void touchDate();
     void replaceWith(const std::filesystem::path& built, long newCount);
     void writeHeld();
+    // Writes the collected records with the end-of-file mark after them. Reads need them in
+    // the file, hence const.
+    void writeCollected() const;
     [[noreturn]] void fail(int code, const std::string& what) const;
 
     std::filesystem::path path_;
@@ -93,6 +102,9 @@ class Table {
     bool holding_ = false;
     std::unordered_map<long, size_t> held_; // record number -> its bytes' place in heldBytes_
     std::string heldBytes_;
+    bool collecting_ = false;
+    mutable std::string collected_;  // appended records not yet in the file, back to back
+    mutable long collectedFrom_ = 0; // the record number of the first of them
 
     // Writes the records kept by rewrite() to a new file.
     void rewriteWith(const std::vector<long>& keep);
