@@ -58,29 +58,13 @@ TPmtImport::TPmtImport(const Context& context, FileDialogs& files, fs::path root
     file->addWidget(BtnBrowse);
     file->addWidget(Edit1, 1);
 
-    auto* fields = new QGridLayout;
-    const std::pair<const char*, QWidget*> rows[] = {
-        {"Import Income Beginning:", MaskEdit1},
-        {"Through:", MaskEdit2},
-        {"Import to Account:", ComboBox1},
-        {"Import to Folder:", ComboBox2},
-    };
-    for (int row = 0; row < 4; ++row) {
-        auto* label = new QLabel(QString::fromLatin1(rows[row].first), this);
-        label->setObjectName(QStringLiteral("Label%1").arg(row + 1));
-        label->setBuddy(rows[row].second);
-        fields->addWidget(label, row, 0, Qt::AlignRight | Qt::AlignVCenter);
-        fields->addWidget(rows[row].second, row, 1, Qt::AlignLeft);
-    }
-    fields->setColumnStretch(1, 1);
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(BtnImport);
-    buttons->addSpacing(24);
-    buttons->addWidget(BtnCancel);
-    buttons->addStretch();
-    buttons->addWidget(BitBtn1);
+    QGridLayout* fields = labelledFields({
+        {"Import Income Beginning:", MaskEdit1, "Label1"},
+        {"Through:", MaskEdit2, "Label2"},
+        {"Import to Account:", ComboBox1, "Label3"},
+        {"Import to Folder:", ComboBox2, "Label4"},
+    });
+    QHBoxLayout* buttons = commandRow(BtnImport, 24, BtnCancel, BitBtn1);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(8, 16, 8, 8);

@@ -60,29 +60,14 @@ TRateChange::TRateChange(const Context& context, QWidget* parent)
     connect(BtnApply, &QPushButton::clicked, this, &TRateChange::BtnApplyClick);
     connect(BtnCancel, &QPushButton::clicked, this, &TRateChange::BtnCancelClick);
 
-    auto* fields = new QGridLayout;
-    const std::pair<const char*, QWidget*> rows[] = {
-        {"Apply to Account:", ComboBox1}, {"Old Expense Rate:", MaskEdit1},
-        {"New Expense Rate:", MaskEdit2}, {"Apply to Expenses Dated from:", MaskEdit3},
-        {"Through:", MaskEdit4},
-    };
-    const char* labelNames[] = {"Label3", "Label4", "Label5", "Label1", "Label2"};
-    for (int row = 0; row < 5; ++row) {
-        auto* label = new QLabel(QString::fromLatin1(rows[row].first), this);
-        label->setObjectName(QString::fromLatin1(labelNames[row]));
-        label->setBuddy(rows[row].second);
-        fields->addWidget(label, row, 0, Qt::AlignRight | Qt::AlignVCenter);
-        fields->addWidget(rows[row].second, row, 1, Qt::AlignLeft);
-    }
-    fields->setColumnStretch(1, 1);
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(BtnApply);
-    buttons->addSpacing(32);
-    buttons->addWidget(BtnCancel);
-    buttons->addStretch();
-    buttons->addWidget(BitBtn1);
+    QGridLayout* fields = labelledFields({
+        {"Apply to Account:", ComboBox1, "Label3"},
+        {"Old Expense Rate:", MaskEdit1, "Label4"},
+        {"New Expense Rate:", MaskEdit2, "Label5"},
+        {"Apply to Expenses Dated from:", MaskEdit3, "Label1"},
+        {"Through:", MaskEdit4, "Label2"},
+    });
+    QHBoxLayout* buttons = commandRow(BtnApply, 32, BtnCancel, BitBtn1);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(8, 8, 8, 8);

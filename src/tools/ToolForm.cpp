@@ -9,6 +9,9 @@
 
 #include <QComboBox>
 #include <QFontDatabase>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
@@ -75,6 +78,32 @@ QPushButton* ToolForm::helpButton() {
     auto* key = new QShortcut(QKeySequence::HelpContents, this);
     connect(key, &QShortcut::activated, this, &ToolForm::BitBtn1Click);
     return help;
+}
+
+QGridLayout* ToolForm::labelledFields(std::initializer_list<LabelledField> rows) {
+    auto* fields = new QGridLayout;
+    int row = 0;
+    for (const LabelledField& labelled : rows) {
+        auto* label = new QLabel(QString::fromLatin1(labelled.caption), this);
+        label->setObjectName(QString::fromLatin1(labelled.labelName));
+        label->setBuddy(labelled.field);
+        fields->addWidget(label, row, 0, Qt::AlignRight | Qt::AlignVCenter);
+        fields->addWidget(labelled.field, row, 1, Qt::AlignLeft);
+        ++row;
+    }
+    fields->setColumnStretch(1, 1);
+    return fields;
+}
+
+QHBoxLayout* ToolForm::commandRow(QWidget* command, int spacing, QWidget* cancel, QWidget* help) {
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(command);
+    buttons->addSpacing(spacing);
+    buttons->addWidget(cancel);
+    buttons->addStretch();
+    buttons->addWidget(help);
+    return buttons;
 }
 
 void ToolForm::fixSize(QSize clientSize) {

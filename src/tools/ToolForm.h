@@ -15,6 +15,8 @@
 #include <vector>
 
 class QComboBox;
+class QGridLayout;
+class QHBoxLayout;
 class QPushButton;
 
 namespace plr {
@@ -52,6 +54,16 @@ class ToolForm : public QDialog {
     QComboBox* itemBox(const char* name, bool typing);
     QPushButton* button(const char* name, const QString& caption);
     QPushButton* helpButton();
+    // A caption and the control it names, with the label's object name.
+    struct LabelledField {
+        const char* caption;
+        QWidget* field;
+        const char* labelName;
+    };
+    // The captions right-aligned beside their fields, one row each.
+    QGridLayout* labelledFields(std::initializer_list<LabelledField> rows);
+    // The command and Cancel centred, spacing apart, the help button at the right.
+    static QHBoxLayout* commandRow(QWidget* command, int spacing, QWidget* cancel, QWidget* help);
     // The dialog's size; a desktop font too large for it widens it.
     void fixSize(QSize clientSize);
     void tabOrder(std::initializer_list<QWidget*> controls);
