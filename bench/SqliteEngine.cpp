@@ -1,17 +1,9 @@
 // SQLite's side: one table with EXP5's columns and two indexes in the orders of EXP5's tags,
-// used through prepared statements as an application would use it.
-//
-// Every connection sets the same pragmas, to work as our engine works: no syncs to disk (it
-// syncs only when it packs), a 64 MiB page cache (it keeps every index page it has read),
-// and file locks taken once and held until the connection closes (it locks a table when
-// opening it and trusts its cache until it closes) rather than taken and the file checked
-// again for every statement.
+// used through prepared statements as an application would use it (SqliteSupport.h).
 #include "Engine.h"
 #include "ExpenseData.h"
+#include "SqliteSupport.h"
 
-#include <sqlite3.h>
-
-#include <stdexcept>
 #include <string>
 
 namespace plr::bench {
@@ -41,79 +33,6 @@ const std::string kSeekAccount = selectRows("WHERE accno >= ?1 ORDER BY accno, e
 const std::string kSeekAccountDate =
     selectRows("WHERE (accno, expdate) >= (?1, ?2) ORDER BY accno, expdate LIMIT 1");
 
-class Connection {
-  public:
-    Connection(const fs::path& dir, int flags) {
-        const fs::path file = dir / kFileName;
-        if (sqlite3_open_v2(file.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
-            const std::string why = sqlite3_errmsg(db_);
-            sqlite3_close(db_);
-            throw std::runtime_error(file.string() + ": " + why);
-        }
-        exec("PRAGMA synchronous = OFF; PRAGMA cache_size = -65536; PRAGMA locking_mode = "
-             "EXCLUSIVE");
-    }
-    ~Connection() { sqlite3_close(db_); }
-    Connection(const Connection&) = delete;
-    Connection& operator=(const Connection&) = delete;
-
-    sqlite3* get() const { return db_; }
-
-    void exec(const char* sql) {
-        char* message = nullptr;
-        if (sqlite3_exec(db_, sql, nullptr, nullptr, &message) != SQLITE_OK) {
-            const std::string why = message ? message : sqlite3_errmsg(db_);
-            sqlite3_free(message);
-            throw std::runtime_error(why);
-        }
-    }
-
-    void check(int rc, int expected) const {
-        if (rc != expected)
-            throw std::runtime_error(sqlite3_errmsg(db_));
-    }
-
-  private:
-    sqlite3* db_ = nullptr;
-};
-
-class Statement {
-  public:
-    Statement(Connection& db, const std::string& sql) : db_(db) {
-        db_.check(sqlite3_prepare_v2(db.get(), sql.c_str(), -1, &stmt_, nullptr), SQLITE_OK);
-    }
-    ~Statement() { sqlite3_finalize(stmt_); }
-    Statement(const Statement&) = delete;
-    Statement& operator=(const Statement&) = delete;
-
-    // True while there is a row.
-    bool step() {
-        const int rc = sqlite3_step(stmt_);
-        if (rc != SQLITE_ROW && rc != SQLITE_DONE)
-            db_.check(rc, SQLITE_DONE);
-        return rc == SQLITE_ROW;
-    }
-    void reset() { sqlite3_reset(stmt_); }
-
-    void bind(int column, std::string_view text) {
-        sqlite3_bind_text(stmt_, column, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
-    }
-    void bind(int column, int value) { sqlite3_bind_int(stmt_, column, value); }
-    void bind(int column, long value) { sqlite3_bind_int64(stmt_, column, value); }
-    void bind(int column, double value) { sqlite3_bind_double(stmt_, column, value); }
-
-    std::string_view text(int column) const {
-        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
-        return {text ? text : "", static_cast<size_t>(sqlite3_column_bytes(stmt_, column))};
-    }
-    int integer(int column) const { return sqlite3_column_int(stmt_, column); }
-    double real(int column) const { return sqlite3_column_double(stmt_, column); }
-
-  private:
-    Connection& db_;
-    sqlite3_stmt* stmt_ = nullptr;
-};
-
 // The row under the statement into the record buffer, converted as LoadEXP5 converts.
 void loadRow(const Statement& row, ExpenseRecord& record) {
     record.ExpDate = DTOSToDate(row.text(0));
@@ -129,7 +48,7 @@ void loadRow(const Statement& row, ExpenseRecord& record) {
 class SqliteTable final : public OpenTable {
   public:
     explicit SqliteTable(const fs::path& dir)
-        : db_(dir, SQLITE_OPEN_READWRITE), byDate_(db_, kByDate) {
+        : db_(dir / kFileName, SQLITE_OPEN_READWRITE), byDate_(db_, kByDate) {
         if (byDate_.step())
             loadRow(byDate_, buffer_);
         byDate_.reset();
@@ -179,7 +98,7 @@ class SqliteEngine final : public Engine {
     std::string_view name() const override { return "sqlite"; }
 
     void createAndAppend(const fs::path& dir, long count) override {
-        Connection db(dir, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+        Connection db(dir / kFileName, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
         db.exec(kSchema);
         db.exec("BEGIN");
         Statement insert(db, kInsert);
@@ -200,7 +119,7 @@ class SqliteEngine final : public Engine {
     }
 
     void rebuildIndexes(const fs::path& dir) override {
-        Connection(dir, SQLITE_OPEN_READWRITE).exec("REINDEX exp5");
+        Connection(dir / kFileName, SQLITE_OPEN_READWRITE).exec("REINDEX exp5");
     }
 
     std::unique_ptr<OpenTable> open(const fs::path& dir) override {
@@ -208,7 +127,7 @@ class SqliteEngine final : public Engine {
     }
 
     void deleteRecords(const fs::path& dir, std::span<const long> recNos) override {
-        Connection db(dir, SQLITE_OPEN_READWRITE);
+        Connection db(dir / kFileName, SQLITE_OPEN_READWRITE);
         db.exec("BEGIN");
         Statement remove(db, "DELETE FROM exp5 WHERE rowid = ?1");
         for (long recNo : recNos) {
@@ -220,7 +139,7 @@ class SqliteEngine final : public Engine {
     }
 
     void pack(const fs::path& dir) override {
-        Connection(dir, SQLITE_OPEN_READWRITE).exec("VACUUM");
+        Connection(dir / kFileName, SQLITE_OPEN_READWRITE).exec("VACUUM");
     }
 };
 

@@ -1,11 +1,11 @@
 // Draws the main window's pages, the splash, the About box, a report menu, the progress
-// box, the income and expense lists and dialogs, the folder choice, every report in the
-// report window and the profit chart into PNG files, offscreen, for looking at the windows
-// without a display and for the README's pictures.
+// box, the income and expense lists and dialogs, the bulk operations' dialogs, the
+// drive-and-directory chooser, the folder choice, every report in the report window and
+// the profit chart into PNG files, offscreen, for looking at the windows without a display
+// and for the README's pictures.
 //
 //   plr_screenshots DATA-DIRECTORY OUTPUT-DIRECTORY
 #include "app/About.h"
-#include "ui/AppState.h"
 #include "app/QRMMain.h"
 #include "data/Progress.h"
 #include "data/Tables.h"
@@ -17,6 +17,12 @@
 #include "reports/ProfitChart.h"
 #include "reports/ReportCommands.h"
 #include "reports/ReportU.h"
+#include "tools/ArchiveU.h"
+#include "tools/Backup.h"
+#include "tools/DriveDirU.h"
+#include "tools/PmtImportU.h"
+#include "tools/RateChangeU.h"
+#include "ui/AppState.h"
 
 #include <QApplication>
 #include <QDir>
@@ -89,34 +95,38 @@ bool SaveReports(plr::Database& db, plr::AppState& state, plr::MessageSink& mess
         plr::DecodeDate(today, year, month, day);
         period.PeriodFrom = plr::EncodeDate(year - 1, month, 1);
         period.PeriodThrough = today;
-        const QString name = QString::fromLatin1(command.name.data(),
-                                                 static_cast<qsizetype>(command.name.size()));
-        plr::ReportRun run{db, doc, period, {60, state.locale, today}, quiet, messages,
-                           [&db] {
-                               std::vector<int> all;
-                               for (db.Rc = db.FOLDER.data->top(); db.Rc != 3;
-                                    db.Rc = db.FOLDER.data->skip(1)) {
-                                   plr::LoadFOLDER(db);
-                                   all.push_back(db.FolderBuf.FolNo);
-                               }
-                               return all;
-                           },
-                           [](const plr::AccountKindRow&) { return 1L; },
-                           [&] {
-                               QTimer::singleShot(0, &window, [&] {
-                                   saved &= Save(window.grab(), out.filePath(name + ".png"));
-                                   window.accept();
-                               });
-                               window.ShowReport(doc);
-                               QString error;
-                               if (command.name.ends_with("profit") &&
-                                   !plr::SaveProfitChart(doc, out.filePath(name + "-chart.png"),
-                                                         error)) {
-                                   std::cerr << error.toStdString() << '\n';
-                                   saved = false;
-                               }
-                           },
-                           {}};
+        const QString name =
+            QString::fromLatin1(command.name.data(), static_cast<qsizetype>(command.name.size()));
+        plr::ReportRun run{
+            db,
+            doc,
+            period,
+            {60, state.locale, today},
+            quiet,
+            messages,
+            [&db] {
+                std::vector<int> all;
+                for (db.Rc = db.FOLDER.data->top(); db.Rc != 3; db.Rc = db.FOLDER.data->skip(1)) {
+                    plr::LoadFOLDER(db);
+                    all.push_back(db.FolderBuf.FolNo);
+                }
+                return all;
+            },
+            [](const plr::AccountKindRow&) { return 1L; },
+            [&] {
+                QTimer::singleShot(0, &window, [&] {
+                    saved &= Save(window.grab(), out.filePath(name + ".png"));
+                    window.accept();
+                });
+                window.ShowReport(doc);
+                QString error;
+                if (command.name.ends_with("profit") &&
+                    !plr::SaveProfitChart(doc, out.filePath(name + "-chart.png"), error)) {
+                    std::cerr << error.toStdString() << '\n';
+                    saved = false;
+                }
+            },
+            {}};
         plr::RunReportCommand(command, run);
     }
     return saved;
@@ -165,6 +175,15 @@ int main(int argc, char* argv[]) {
     saved &= Save(menu->grab(), out.filePath(QStringLiteral("report-menu.png")));
     menu->hide();
 
+    // The chooser as the backup shows it, on the data directory.
+    auto* chooser = form.findChild<plr::TDriveDir*>(QStringLiteral("TDriveDir"));
+    chooser->setCaptions(plr::kBackupCaption, plr::kBackupButton);
+    chooser->setDirectory(QDir(QString::fromLocal8Bit(argv[1])).absolutePath());
+    chooser->show();
+    QApplication::processEvents();
+    saved &= Save(chooser->grab(), out.filePath(QStringLiteral("drive-dir.png")));
+    chooser->hide();
+
     for (bool splash : {true, false}) {
         state.SplashActive = splash;
         plr::TAboutForm& about = form.aboutForm();
@@ -208,6 +227,31 @@ int main(int argc, char* argv[]) {
         }
         db.Code4Handle.closeAll();
     }
+    // The bulk operations' dialogs on the tables their commands open.
+    const plr::ToolForm::Context tools{db, state, messages, form.guard(), form.progress()};
+    const auto shoot = [&](QDialog& dialog, const char* file) {
+        dialog.show();
+        QApplication::processEvents();
+        saved &= Save(dialog.grab(), out.filePath(QString::fromLatin1(file)));
+        dialog.hide();
+        db.Code4Handle.closeAll();
+    };
+    plr::OpenACC(db);
+    plr::OpenEXP5(db);
+    plr::TRateChange rateChange(tools);
+    shoot(rateChange, "rate-change.png");
+    plr::OpenINC5(db);
+    plr::OpenFOLDER(db);
+    plr::OpenACCI(db);
+    plr::DesktopFileDialogs files;
+    plr::TPmtImport import(tools, files);
+    shoot(import, "import.png");
+    plr::TArchive archive(tools);
+    for (bool mode : {true, false}) {
+        archive.setArchiveMode(mode);
+        shoot(archive, mode ? "archive.png" : "dearchive.png");
+    }
+
     saved &= SaveReports(db, state, messages, form, out);
     return saved ? 0 : 1;
 }

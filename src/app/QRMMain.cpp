@@ -20,6 +20,12 @@
 #include "reports/MultFolU.h"
 #include "reports/ReportCommands.h"
 #include "reports/ReportU.h"
+#include "tools/ArchiveU.h"
+#include "tools/DriveDirCommands.h"
+#include "tools/DriveDirU.h"
+#include "tools/EraseData.h"
+#include "tools/PmtImportU.h"
+#include "tools/RateChangeU.h"
 #include "ui/AppState.h"
 #include "ui/Help.h"
 #include "ui/MaskEdit.h"
@@ -240,6 +246,12 @@ TFormMain::TFormMain(Database& db, AppState& state, MessageSink& messages,
     PickFol = new TPickFol(db_, choices_, guard_, this);
     ReportF = new TReportF(state_, messages_, this);
     FolderF = new TFolderF(db_, choices_, messages_, guard_, this);
+    const ToolForm::Context tools{db_, state_, messages_, guard_, *ProgressBox1};
+    files_ = std::make_unique<DesktopFileDialogs>();
+    RateChange = new TRateChange(tools, this);
+    PmtImport = new TPmtImport(tools, *files_, "/", this);
+    Archive = new TArchive(tools, this);
+    DriveDir = new TDriveDir(messages_, this);
 
     // Room for the progress box from the start, so that showing it shrinks the pages a
     // little instead of growing the window.
@@ -307,7 +319,9 @@ QWidget* TFormMain::createIncomeExpensePage() {
                                  std::pair{BtnAccountI, &TFormMain::BtnAccountIClick},
                                  std::pair{BtnFolders, &TFormMain::BtnFoldersClick},
                                  std::pair{BtnAccountE, &TFormMain::BtnAccountEClick},
-                                 std::pair{BtnExpense, &TFormMain::BtnExpenseClick}}) {
+                                 std::pair{BtnExpense, &TFormMain::BtnExpenseClick},
+                                 std::pair{BtnImport, &TFormMain::BtnImportClick},
+                                 std::pair{BtnRateChange, &TFormMain::BtnRateChangeClick}}) {
         button->setEnabled(true);
         connect(button, &QToolButton::clicked, this, click);
     }
@@ -433,6 +447,17 @@ QWidget* TFormMain::createMaintenancePage() {
     connect(BtnReIndex, &QToolButton::clicked, this, &TFormMain::BtnReIndexClick);
     BtnPack->setEnabled(true);
     connect(BtnPack, &QToolButton::clicked, this, &TFormMain::Image2Click);
+    BtnArchive->setEnabled(true);
+    connect(BtnArchive, &QToolButton::clicked, this, &TFormMain::BtnArchiveClick);
+    BtnDeArchive->setEnabled(true);
+    connect(BtnDeArchive, &QToolButton::clicked, this, &TFormMain::BtnDeArchiveClick);
+    for (auto [button, click] : {std::pair{BtnBackup, &TFormMain::BtnBackupClick},
+                                 std::pair{BtnRestore, &TFormMain::BtnRestoreClick},
+                                 std::pair{BtnEraseData, &TFormMain::BtnEraseDataClick},
+                                 std::pair{BtnUpgrade, &TFormMain::BtnUpgradeClick}}) {
+        button->setEnabled(true);
+        connect(button, &QToolButton::clicked, this, click);
+    }
 
     auto* row = new QHBoxLayout;
     row->addStretch();
@@ -740,12 +765,74 @@ void TFormMain::RunReport(const ReportCommand& command) {
     });
 }
 
+void TFormMain::BtnImportClick() {
+    RunCommand([this] {
+        OpenINC5(db_);
+        OpenFOLDER(db_);
+        OpenACCI(db_);
+        PmtImport->exec();
+    });
+}
+
+void TFormMain::BtnRateChangeClick() {
+    RunCommand([this] {
+        OpenACC(db_);
+        OpenEXP5(db_);
+        RateChange->exec();
+    });
+}
+
+void TFormMain::BtnArchiveClick() {
+    ShowArchive(true);
+}
+
+void TFormMain::BtnDeArchiveClick() {
+    ShowArchive(false);
+}
+
+// The dialog opens and closes the tables itself.
+void TFormMain::ShowArchive(bool archive) {
+    RunCommand([this, archive] {
+        Archive->setArchiveMode(archive);
+        Archive->exec();
+    });
+}
+
 void TFormMain::BtnReIndexClick() {
     RunCommand([this] { RebuildIndexes(db_, false, *ProgressBox1); });
 }
 
 void TFormMain::Image2Click() {
     RunCommand([this] { PackAll(db_, *ProgressBox1); });
+}
+
+void TFormMain::BtnBackupClick() {
+    DriveDirCommand([this](FileMaintenance& run) { BackupCommand(*DriveDir, run, *this); });
+}
+
+void TFormMain::BtnRestoreClick() {
+    DriveDirCommand([this](FileMaintenance& run) { RestoreCommand(*DriveDir, run, *this); });
+}
+
+void TFormMain::BtnUpgradeClick() {
+    DriveDirCommand([this](FileMaintenance& run) { UpgradeCommand(*DriveDir, run, *this); });
+}
+
+void TFormMain::DriveDirCommand(const std::function<void(FileMaintenance&)>& command) {
+    RunCommand([&] {
+        FileMaintenance run{.db = db_, .messages = messages_, .progress = *ProgressBox1};
+        command(run);
+        // A restore or upgrade may have brought other folders.
+        state_.FolderListStale = true;
+    });
+}
+
+void TFormMain::BtnEraseDataClick() {
+    RunCommand([this] {
+        EraseData(db_, messages_);
+        state_.FolderListStale = true;
+        repaint();
+    });
 }
 
 void TFormMain::BtnUndoClick() {

@@ -32,6 +32,8 @@ class Progress;
 class SetupPage;
 class TAboutForm;
 class TAccount;
+class TArchive;
+class TDriveDir;
 class TExpense;
 class TFolderF;
 class TIncome;
@@ -41,9 +43,13 @@ class TPickFol;
 class TPickInc;
 class TReportF;
 struct ReportCommand;
+class TPmtImport;
+class TRateChange;
+class FileDialogs;
 class InstanceLock;
 struct AppState;
 struct EntryKindRow;
+struct FileMaintenance;
 
 class TFormMain : public QMainWindow {
     Q_OBJECT
@@ -96,8 +102,16 @@ class TFormMain : public QMainWindow {
     void BtnAccountEClick();
     void BtnAccountIClick();
     void BtnFoldersClick();
+    void BtnImportClick();
+    void BtnRateChangeClick();
+    void BtnArchiveClick();
+    void BtnDeArchiveClick();
     void BtnReIndexClick();
     void Image2Click(); // BtnPack
+    void BtnBackupClick();
+    void BtnRestoreClick();
+    void BtnEraseDataClick();
+    void BtnUpgradeClick();
     // The Undo button and the Edit menu's "&Undo ...": the newest operation of the history
     // taken back, after a question.
     void BtnUndoClick();
@@ -146,6 +160,9 @@ class TFormMain : public QMainWindow {
     void AccountMaintenance(const AccountKindRow& kind);
     void RunReport(const ReportCommand& command);
     void EntryMaintenance(const EntryKindRow& kind, long& choice, QDialog& list, QDialog& dialog);
+    void ShowArchive(bool archive);
+    // Backup, restore and upgrade: the chooser, then the copies; the folder box is refilled.
+    void DriveDirCommand(const std::function<void(FileMaintenance&)>& command);
 
     Database& db_;
     AppState& state_;
@@ -173,6 +190,12 @@ class TFormMain : public QMainWindow {
     ReportDocument report_;
     // The folders of the last report run.
     std::optional<std::vector<int>> selectedFolders_;
+    // The dialogs of the bulk operations, and the open-file dialog the import browses with.
+    std::unique_ptr<FileDialogs> files_;
+    TRateChange* RateChange;
+    TPmtImport* PmtImport;
+    TArchive* Archive;
+    TDriveDir* DriveDir;
 
     QTabWidget* PageControl1;
     ProgressBox* ProgressBox1;

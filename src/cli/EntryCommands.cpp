@@ -12,13 +12,9 @@ namespace plr::cli {
 
 namespace {
 
-constexpr std::string_view amountFieldFormat = "%9.2f";
-constexpr std::size_t amountPlaces = 6; // before the separator, sign included
-constexpr std::size_t amountDecimals = 2;
+constexpr NumberFieldShape amountField{
+    .noun = "amount", .places = 6, .decimals = 2, .format = "%9.2f", .example = "1234.56 or -12.5"};
 constexpr std::size_t checkNumberDigits = 8;
-// The century window of stored dates: from 40 years before the current year, 100 years.
-constexpr int windowYearsBack = 40;
-constexpr int windowYears = 100;
 
 constexpr EntryTextOption incomeTexts[] = {
     {"--desc", &EntryFields::description, "description", "Description, up to 30 characters"},
@@ -28,68 +24,16 @@ constexpr EntryTextOption expenseTexts[] = {
     {"--memo", &EntryFields::memo, "memo", "Memo, up to 30 characters"},
 };
 
-bool allDigits(std::string_view text) {
-    return std::all_of(text.begin(), text.end(),
-                       [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
-}
-
-// The typed date as the dialog's date field holds it after its exit rule. The field's year
-// has two digits, which Save puts into the century window: a year outside the window would
-// be stored as another year, so it is refused here.
+// The typed date as the dialog's date field holds it after its exit rule.
 std::string dateFieldText(const std::string& typed, const Locale& locale) {
-    const std::chrono::year_month_day date = IsoDateArgument(typed);
-    const int year = static_cast<int>(date.year());
-    const int first = CurrentYear() - windowYearsBack;
-    const int last = first + windowYears - 1;
-    if (year < first || year > last)
-        throw ToolError(typed + " is outside " + std::to_string(first) + " to " +
-                        std::to_string(last) +
-                        ", the years a date's two typed year digits can stand for");
-    return ShortDateText(EncodeDate(year, static_cast<int>(static_cast<unsigned>(date.month())),
-                                    static_cast<int>(static_cast<unsigned>(date.day()))),
-                         locale);
-}
-
-// The typed amount as the dialog's amount field holds it after its exit rule; refused when
-// the field's mask could not take it.
-std::string amountFieldText(const std::string& typed, const Locale& locale) {
-    const std::string text(Trimmed(typed));
-    const std::size_t separator = text.find(locale.decimalSeparator);
-    const std::string whole = text.substr(0, separator);
-    const std::string decimals = separator == std::string::npos ? "" : text.substr(separator + 1);
-    const std::size_t sign = whole.starts_with('-') || whole.starts_with('+') ? 1 : 0;
-    if (!allDigits(whole.substr(sign)) || !allDigits(decimals) ||
-        whole.size() - sign + decimals.size() == 0)
-        throw ToolError("'" + typed + "' is not an amount like 1234.56 or -12.5");
-    if (decimals.size() > amountDecimals)
-        throw ToolError("the amount " + text + " has more than two decimals");
-    if (whole.size() > amountPlaces)
-        throw ToolError("the amount " + text +
-                        " has more than the six places before the decimal point (sign "
-                        "included) that the amount field holds");
-    return NormalizeAmount(text, amountFieldFormat, locale);
+    return ShortDateText(WindowedDateArgument(typed), locale);
 }
 
 std::string checkNumberFieldText(const std::string& typed) {
     const std::string_view text = Trimmed(typed);
-    if (text.empty() || text.size() > checkNumberDigits || !allDigits(text))
+    if (text.empty() || text.size() > checkNumberDigits || !AllDigits(text))
         throw ToolError("a check number runs from 0 to 99999999, not " + std::string(text));
     return CheckNumberExit(text);
-}
-
-// The combo box item of the typed number, as the dialog's Save reads it back.
-std::string chosenItem(const std::vector<std::string>& items, const std::string& typed,
-                       const std::string& what, const std::string& lister) {
-    const int number = StrToInt(Trimmed(typed));
-    const int at = ItemIndex(items, number);
-    if (items.empty() || ItemNumber(items[at]) != number)
-        throw ToolError("there is no " + what + " " + std::to_string(number) + " (" + lister +
-                        " lists them)");
-    return items[at];
-}
-
-std::string chosenFolder(const std::vector<std::string>& items, const std::string& typed) {
-    return chosenItem(items, typed, "folder", "plrtool folder list");
 }
 
 // A cell as the terminal shows it: trailing blanks of the stored texts dropped, and in
@@ -194,7 +138,8 @@ int EntryCommands::run(std::ostream& out) const {
 
 void EntryCommands::list(Database& db, std::ostream& out) const {
     const EntryKindRow& kind = *row_.kind;
-    const int filter = folder_.empty() ? -1 : ItemNumber(chosenFolder(FolderItems(db), folder_));
+    const int filter =
+        folder_.empty() ? -1 : ItemNumber(ChosenFolderItem(FolderItems(db), folder_));
     std::vector<ListingColumn> columns;
     for (std::size_t i : namedColumns(kind))
         columns.push_back({std::string(kind.columns[i].heading), kind.columns[i].rightAligned});
@@ -209,7 +154,7 @@ void EntryCommands::add(Database& db, std::ostream& out) const {
     const Locale locale = Locale::Default();
     EntryFields fields;
     fields.date = dateFieldText(date_, locale);
-    fields.amount = amountFieldText(amount_, locale);
+    fields.amount = NumberFieldText(amount_, amountField, locale);
     if (row_.checkNumber)
         fields.checkNo = checkNumberFieldText(checkNo_);
     for (const EntryTextOption& text : row_.texts)
@@ -220,10 +165,8 @@ void EntryCommands::add(Database& db, std::ostream& out) const {
         throw ToolError(TerminalText(kind.noAccountsMessage));
     if (folders.empty())
         throw ToolError(TerminalText(kind.noFoldersMessage));
-    fields.accountItem =
-        chosenItem(accounts, account_, std::string(kind.accounts->name) + " account",
-                   "plrtool account list --kind " + std::string(kind.accounts->code));
-    fields.folderItem = chosenFolder(folders, folder_);
+    fields.accountItem = ChosenAccountItem(accounts, account_, *kind.accounts);
+    fields.folderItem = ChosenFolderItem(folders, folder_);
 
     kind.start(db, -1);
     ReadEntryFields(db, kind, fields, locale);

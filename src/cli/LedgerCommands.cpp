@@ -5,6 +5,7 @@
 #include "ToolError.h"
 #include "data/Convert.h"
 #include "data/Cp1252.h"
+#include "ledger/Entries.h"
 #include "ledger/LedgerTexts.h"
 
 #include <algorithm>
@@ -16,6 +17,24 @@ namespace plr::cli {
 namespace {
 
 constexpr std::size_t entryLimit = 30;
+// The century window of stored dates: from 40 years before the current year, 100 years.
+constexpr int windowYearsBack = 40;
+constexpr int windowYears = 100;
+
+std::string numberWord(std::size_t n) {
+    constexpr const char* words[] = {"no", "one", "two", "three", "four", "five", "six"};
+    return n < std::size(words) ? words[n] : std::to_string(n);
+}
+
+std::string chosenItem(const std::vector<std::string>& items, const std::string& typed,
+                       const std::string& what, const std::string& lister) {
+    const int number = StrToInt(Trimmed(typed));
+    const int at = ItemIndex(items, number);
+    if (items.empty() || ItemNumber(items[at]) != number)
+        throw ToolError("there is no " + what + " " + std::to_string(number) + " (" + lister +
+                        " lists them)");
+    return items[at];
+}
 
 int numberArgument(std::string_view text, int lowest, const std::string& outOfRange) {
     const int number = StrToInt(Trimmed(text));
@@ -97,6 +116,56 @@ std::chrono::year_month_day IsoDateArgument(const std::string& text) {
     if (!date.ok())
         throw ToolError("'" + text + "' is not a date like 2026-03-31");
     return date;
+}
+
+DateTime WindowedDateArgument(const std::string& text) {
+    const std::chrono::year_month_day date = IsoDateArgument(text);
+    const int year = static_cast<int>(date.year());
+    const int first = CurrentYear() - windowYearsBack;
+    const int last = first + windowYears - 1;
+    if (year < first || year > last)
+        throw ToolError(text + " is outside " + std::to_string(first) + " to " +
+                        std::to_string(last) +
+                        ", the years a date's two typed year digits can stand for");
+    return EncodeDate(year, static_cast<int>(static_cast<unsigned>(date.month())),
+                      static_cast<int>(static_cast<unsigned>(date.day())));
+}
+
+std::string NumberFieldText(const std::string& typed, const NumberFieldShape& field,
+                            const Locale& locale) {
+    const std::string text(Trimmed(typed));
+    const std::string noun(field.noun);
+    const std::size_t separator = text.find(locale.decimalSeparator);
+    const std::string whole = text.substr(0, separator);
+    const std::string decimals = separator == std::string::npos ? "" : text.substr(separator + 1);
+    const std::size_t sign = whole.starts_with('-') || whole.starts_with('+') ? 1 : 0;
+    if (!AllDigits(whole.substr(sign)) || !AllDigits(decimals) ||
+        whole.size() - sign + decimals.size() == 0)
+        throw ToolError("'" + typed + "' is not " + (noun.starts_with('a') ? "an " : "a ") + noun +
+                        " like " + std::string(field.example));
+    if (decimals.size() > field.decimals)
+        throw ToolError("the " + noun + " " + text + " has more than " +
+                        numberWord(field.decimals) + " decimals");
+    if (whole.size() > field.places)
+        throw ToolError(
+            "the " + noun + " " + text + " has more than the " + numberWord(field.places) +
+            " places before the decimal point (sign included) that the " + noun + " field holds");
+    return NormalizeAmount(text, field.format, locale);
+}
+
+std::string ChosenAccountItem(const std::vector<std::string>& items, const std::string& typed,
+                              const AccountKindRow& kind) {
+    return chosenItem(items, typed, std::string(kind.name) + " account",
+                      "plrtool account list --kind " + std::string(kind.code));
+}
+
+std::string ChosenFolderItem(const std::vector<std::string>& items, const std::string& typed) {
+    return chosenItem(items, typed, "folder", "plrtool folder list");
+}
+
+bool AllDigits(std::string_view text) {
+    return std::all_of(text.begin(), text.end(),
+                       [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
 }
 
 void PrintListing(std::ostream& out, const std::vector<ListingColumn>& columns,

@@ -3,8 +3,10 @@
 // of one command on the data directory.
 #pragma once
 
+#include "data/Locale.h"
 #include "data/Messages.h"
 #include "data/Tables.h"
+#include "ledger/AccountKind.h"
 
 #include <chrono>
 #include <functional>
@@ -50,6 +52,35 @@ int FolderNumberArgument(std::string_view text);
 
 // A date typed on the command line: exactly yyyy-mm-dd, a day the calendar has.
 std::chrono::year_month_day IsoDateArgument(const std::string& text);
+
+// A date typed on the command line for a dialog's date field. The field's year has two
+// digits, which the program puts into the century window of stored dates: a year outside
+// the window would be taken as another year, so it is refused.
+DateTime WindowedDateArgument(const std::string& text);
+
+// A dialog's number field: its places before the decimal separator (a sign takes one), its
+// decimals, the format its exit rule writes it with, and for refusals what it holds and an
+// example.
+struct NumberFieldShape {
+    std::string_view noun; // "amount"
+    std::size_t places;
+    std::size_t decimals;
+    std::string_view format; // "%9.2f"
+    std::string_view example;
+};
+
+// The number typed on the command line as the field holds it after its exit rule; refused
+// when the field's mask could not take it.
+std::string NumberFieldText(const std::string& typed, const NumberFieldShape& field,
+                            const Locale& locale);
+
+// The item of the account or folder box that the typed number picks, as the dialog's box
+// offers it; a number no item has is refused, naming the command that lists them.
+std::string ChosenAccountItem(const std::vector<std::string>& items, const std::string& typed,
+                              const AccountKindRow& kind);
+std::string ChosenFolderItem(const std::vector<std::string>& items, const std::string& typed);
+
+bool AllDigits(std::string_view text);
 
 struct ListingColumn {
     std::string heading;

@@ -1,10 +1,12 @@
 #include "PlrTool.h"
 
 #include "AccountCommands.h"
+#include "BulkCommands.h"
 #include "Check.h"
 #include "DataDirectory.h"
 #include "Dump.h"
 #include "EntryCommands.h"
+#include "FileMaintenanceCommands.h"
 #include "FolderCommands.h"
 #include "HistoryCommands.h"
 #include "Init.h"
@@ -122,6 +124,8 @@ int RunPlrTool(std::vector<std::string> args, std::ostream& out, std::ostream& e
     const EntryCommands income(app, options.dir, IncomeCommandRow);
     const EntryCommands expense(app, options.dir, ExpenseCommandRow);
     const ReportTool report(app, options.dir);
+    const BulkCommands bulk(app, options.dir);
+    const FileMaintenanceCommands fileMaintenance(app, options.dir);
     const HistoryCommands history(app, options.dir);
 
     try {
@@ -140,7 +144,7 @@ int RunPlrTool(std::vector<std::string> args, std::ostream& out, std::ostream& e
     try {
         // As the program's start does: an operation left unfinished is rolled back first.
         if (*reindex || *pack || history.writes() || account.writes() || folder.writes() ||
-            income.writes() || expense.writes())
+            income.writes() || expense.writes() || bulk.chosen() || fileMaintenance.writes())
             RecoverBeforeWriting(options.dir, out);
         if (*init)
             return runInit(options, out);
@@ -162,10 +166,16 @@ int RunPlrTool(std::vector<std::string> args, std::ostream& out, std::ostream& e
             return expense.run(out);
         if (report.chosen())
             return report.run(out, progress);
+        if (bulk.chosen())
+            return bulk.run(out, progress);
+        if (fileMaintenance.chosen())
+            return fileMaintenance.run(out, progress);
         if (history.chosen())
             return history.run(out);
         throw ToolError("no command given (init, reindex, pack, check, dump, account, folder, "
-                        "income, expense, report, history or undo); see --help");
+                        "income, expense, report, rate-change, import-payments, archive, "
+                        "dearchive, backup, restore, erase, upgrade, history or undo); see "
+                        "--help");
     } catch (const std::exception& error) {
         err << "plrtool: " << error.what() << '\n';
     }

@@ -2,6 +2,7 @@
 
 #include "Messages.h"
 #include "Schema.h"
+#include "Staging.h"
 
 #include <algorithm>
 #include <cctype>
@@ -242,7 +243,14 @@ void storeAccount(AccountTable& t, const AccountRecord& r) {
 
 } // namespace
 
-Database::Database(std::filesystem::path directory) : Code4Handle(std::move(directory)) {}
+Database::Database(std::filesystem::path directory) : Code4Handle(std::move(directory)) {
+    // A restore or upgrade that died after its new tables were complete is finished before
+    // any table is opened. One that cannot be finished now is tried again by the next run.
+    try {
+        FinishStaging(Code4Handle.directory());
+    } catch (const FileError&) {
+    }
+}
 
 bool OpenACC(Database& db) {
     return openTable(db, accRow, db.ACC);

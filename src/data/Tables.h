@@ -131,6 +131,8 @@ struct SetupTable {
 // Owns the table library handle of the data directory, the handles of the open tables,
 // the record buffers and the last return code. One per run; the windows and the
 // command-line tool share it.
+// Made on a data directory, it first finishes a replacement of tables that an interrupted
+// restore or upgrade had committed (Staging.h).
 class Database {
   public:
     explicit Database(std::filesystem::path directory = ".");

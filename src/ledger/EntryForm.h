@@ -15,6 +15,7 @@
 
 #include "data/DateTime.h"
 #include "ledger/Entries.h"
+#include "ledger/LedgerTexts.h"
 
 #include <QDialog>
 
@@ -61,8 +62,7 @@ class EntryForm : public QDialog {
         std::size_t buttonsAfter;
     };
 
-    static constexpr std::string_view kConversionFailed =
-        "Data Conversion Error. Please check values and try again";
+    static constexpr std::string_view kConversionFailed = ConversionFailedMessage;
 
     // The kind's tables must be open (its openAll) while the dialog is shown.
     EntryForm(Database& db, PickChoices& choices, AppState& state, MessageSink& messages,

@@ -9,6 +9,9 @@
 
 namespace plr {
 
+// A dialog's one guarded conversion of all its fields failed.
+inline constexpr std::string_view ConversionFailedMessage =
+    "Data Conversion Error. Please check values and try again";
 inline constexpr std::string_view AccountNumberZeroMessage =
     "Account Number must be greater than zero.";
 inline constexpr std::string_view AccountExistsMessage =

@@ -68,17 +68,6 @@ std::string_view CellText(const ReportDocument& doc, int column, int row) {
     return IsPlacedText(parts.letter) ? TrimBlanks(parts.text) : std::string_view{};
 }
 
-// "   -1,234.50" in the document's locale -> "-1234.50".
-std::string PlainNumber(std::string_view amount, const Locale& locale) {
-    std::string number;
-    for (const char c : amount) {
-        if (c == ' ' || c == locale.thousandsSeparator)
-            continue;
-        number += c == locale.decimalSeparator ? '.' : c;
-    }
-    return number;
-}
-
 std::string IsoDate(DateTime date) {
     int year = 0, month = 0, day = 0;
     DecodeDate(date, year, month, day);
@@ -99,7 +88,7 @@ std::string CsvValue(const ReportDocument& doc, const CsvColumn& csv, int row) {
     case CsvColumn::Type::Text:
         return std::string(CellText(doc, csv.column, row));
     case CsvColumn::Type::Amount:
-        return PlainNumber(CellText(doc, csv.column, row), doc.locale());
+        return PlainAmount(CellText(doc, csv.column, row), doc.locale());
     case CsvColumn::Type::Date:
         if (doc.RowDate(row) != 0)
             return IsoDate(doc.RowDate(row));
@@ -263,6 +252,16 @@ bool ExportReportToFile(const ReportDocument& doc, ExportMode mode,
     if (!written)
         RemoveFile(file);
     return written;
+}
+
+std::string PlainAmount(std::string_view amount, const Locale& locale) {
+    std::string number;
+    for (const char c : amount) {
+        if (c == ' ' || c == locale.thousandsSeparator)
+            continue;
+        number += c == locale.decimalSeparator ? '.' : c;
+    }
+    return number;
 }
 
 } // namespace plr

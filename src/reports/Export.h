@@ -21,6 +21,10 @@ struct ExportDialogSettings {
 };
 ExportDialogSettings DialogSettings(ExportMode mode);
 
+// An amount as a report shows it ("%13.2n" in the locale: "   -1,234.50") as a plain number
+// with a point and no separators ("-1234.50").
+std::string PlainAmount(std::string_view amount, const Locale& locale);
+
 // One row of the document as an aligned or tab-delimited line, without its line break.
 // CSV: the row's record when it is a data row, else the empty text.
 std::string ExportLine(const ReportDocument& doc, int row, ExportMode mode);

@@ -50,25 +50,22 @@ class LedgerWalk {
         : run_(run), side_(side), t_(side_.view), progress_(progress), date_(*t_.date),
           selected_(run, *t_.folder) {
         t_.data->select(side_.dateTag);
-        rc_ = t_.data->top();
     }
 
     DateTime next() const { return next_; }
 
     // Sums the records dated before the period (the text of the date field compared with
     // the period's first day as stored text) into prior (before the fiscal start) and
-    // fiscal, then moves past the records of folders not selected.
+    // fiscal, then moves past the records of folders not selected. The sums need no order,
+    // so the records are read front to back in the file, where reading them in date order
+    // would hop about it (every record then costs a trip to memory); the walk in date
+    // order starts at the period.
     void SumBeforePeriod(std::string_view periodFromDTOS, DateTime fiscalStart, LedgerSums& prior,
                          LedgerSums& fiscal) {
-        while (!AtEnd() && t_.date->view() < periodFromDTOS) {
-            const DateTime date = date_();
-            last_.Note(t_);
-            if (selected_()) {
-                LedgerSums& sums = date >= fiscalStart ? fiscal : prior;
-                sums.*side_.column += Cents(t_.amount->asDouble());
-            }
-            Skip();
-        }
+        const std::string periodKey = KeyText(periodFromDTOS);
+        if (NoteLastBeforePeriod(periodKey))
+            SumInFileOrder(periodFromDTOS, fiscalStart, prior, fiscal);
+        rc_ = t_.data->seek(periodKey);
         while (!AtEnd() && !selected_())
             Skip();
         next_ = NextDate();
@@ -84,6 +81,36 @@ class LedgerWalk {
   private:
     bool AtEnd() const { return rc_ == xbase::r4eof; }
 
+    // Notes the last record before the period in date order, which a walk in date order
+    // would have read last; false when there is none.
+    bool NoteLastBeforePeriod(const std::string& periodKey) {
+        xbase::Data4& data = *t_.data;
+        const int rc = data.seek(periodKey) == xbase::r4eof ? data.bottom() : data.skip(-1);
+        if (rc == xbase::r4eof || rc == xbase::r4bof)
+            return false;
+        last_.Note(t_);
+        return true;
+    }
+
+    // Each record summed is a step of the progress bar, as in the walk in date order;
+    // deleted records are not in the tag and count nowhere.
+    void SumInFileOrder(std::string_view periodFromDTOS, DateTime fiscalStart, LedgerSums& prior,
+                        LedgerSums& fiscal) {
+        xbase::Data4& data = *t_.data;
+        const long count = data.recCount();
+        for (long recNo = 1; recNo <= count; ++recNo) {
+            data.go(recNo);
+            if (data.deleted() || t_.date->view() >= periodFromDTOS)
+                continue;
+            const DateTime date = date_();
+            if (selected_()) {
+                LedgerSums& sums = date >= fiscalStart ? fiscal : prior;
+                sums.*side_.column += Cents(t_.amount->asDouble());
+            }
+            progress_.Advance(1);
+        }
+    }
+
     void Skip() {
         rc_ = t_.data->skip(1);
         progress_.Advance(1);
@@ -98,7 +125,7 @@ class LedgerWalk {
     DateReader date_;
     SelectedFolderTest selected_;
     LastRecordRead last_;
-    int rc_;
+    int rc_ = xbase::r4eof; // placed by SumBeforePeriod
     DateTime next_ = 0;
 };
 

@@ -46,20 +46,8 @@ QPushButton* AddButton(QHBoxLayout& row, const char* name, const char* text) {
 
 } // namespace
 
-std::optional<QString> DesktopChartFileChooser::SaveFileName(QWidget* parent,
-                                                             const QString& caption,
-                                                             const QString& filter,
-                                                             const QString& suffix) {
-    QFileDialog dialog(parent, caption, QStringLiteral("profit-chart.") + suffix, filter);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setDefaultSuffix(suffix);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return std::nullopt;
-    return dialog.selectedFiles().constFirst();
-}
-
-TProfitChart::TProfitChart(const ReportDocument& doc, MessageSink& messages,
-                           ChartFileChooser& files, QWidget* parent)
+TProfitChart::TProfitChart(const ReportDocument& doc, MessageSink& messages, FileDialogs& files,
+                           QWidget* parent)
     : QDialog(parent), doc_(doc), messages_(messages), files_(files) {
     setObjectName(QStringLiteral("TProfitChart"));
     setWindowTitle(QStringLiteral("Profit Chart"));
@@ -94,8 +82,9 @@ void TProfitChart::BtnSavePdfClick() {
 
 void TProfitChart::SaveAs(const ChartSaveKind& kind) {
     const std::optional<QString> file =
-        files_.SaveFileName(this, QString::fromLatin1(kind.caption),
-                            QString::fromLatin1(kind.filter), QString::fromLatin1(kind.suffix));
+        files_.saveFile(this, QString::fromLatin1(kind.caption),
+                        QStringLiteral("profit-chart.") + QString::fromLatin1(kind.suffix),
+                        QString::fromLatin1(kind.filter), QString::fromLatin1(kind.suffix));
     if (!file)
         return;
     QString error;
@@ -104,7 +93,7 @@ void TProfitChart::SaveAs(const ChartSaveKind& kind) {
 }
 
 void ShowProfitChart(const ReportDocument& doc, MessageSink& messages, QWidget* parent) {
-    DesktopChartFileChooser files;
+    DesktopFileDialogs files;
     std::unique_ptr<TProfitChart> chart;
     try {
         chart = std::make_unique<TProfitChart>(doc, messages, files, parent);

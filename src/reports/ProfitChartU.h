@@ -3,6 +3,7 @@
 #pragma once
 
 #include "reports/ReportDocument.h"
+#include "ui/FileDialogs.h"
 
 #include <QDialog>
 #include <QString>
@@ -14,29 +15,13 @@ namespace plr {
 class MessageSink;
 struct ChartSaveKind;
 
-// Asks where a chart is to be saved: the desktop's save dialog, or a script in tests.
-class ChartFileChooser {
-  public:
-    virtual ~ChartFileChooser() = default;
-    // The file chosen, or nothing when the user cancelled. filter is a file dialog filter
-    // ("PNG pictures (*.png)"), suffix the one added to a name typed without it ("png").
-    virtual std::optional<QString> SaveFileName(QWidget* parent, const QString& caption,
-                                                const QString& filter, const QString& suffix) = 0;
-};
-
-class DesktopChartFileChooser final : public ChartFileChooser {
-  public:
-    std::optional<QString> SaveFileName(QWidget* parent, const QString& caption,
-                                        const QString& filter, const QString& suffix) override;
-};
-
 // The chart in a chart view ("ChartView") over the buttons "BtnSavePng", "BtnSavePdf" and
 // "BtnClose". The document must stay as it is while the window is open. Throws
 // std::runtime_error, as NewProfitChart does, when the document has no chart.
 class TProfitChart : public QDialog {
     Q_OBJECT
   public:
-    TProfitChart(const ReportDocument& doc, MessageSink& messages, ChartFileChooser& files,
+    TProfitChart(const ReportDocument& doc, MessageSink& messages, FileDialogs& files,
                  QWidget* parent = nullptr);
 
   private slots:
@@ -49,7 +34,7 @@ class TProfitChart : public QDialog {
 
     const ReportDocument& doc_;
     MessageSink& messages_;
-    ChartFileChooser& files_;
+    FileDialogs& files_;
 };
 
 // The "&Chart" command of a profit report's window: the chart window, modal over parent,

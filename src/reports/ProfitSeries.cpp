@@ -1,5 +1,7 @@
 #include "reports/ProfitSeries.h"
 
+#include "reports/Export.h"
+
 #include "data/Convert.h"
 
 #include <algorithm>
@@ -24,14 +26,11 @@ enum ProfitColumn {
     kNetProfit = 6,
 };
 
-// A "%13.2n" amount as the report wrote it: the thousands separators go before the
-// number is read with the locale's decimal separator.
+// A "%13.2n" amount as the report wrote it.
 double AmountOfCell(const ReportDocument& doc, int column, int row) {
     const std::string_view cell = SplitCell(doc.Cell(column, row)).text;
-    std::string plain(cell);
-    std::erase(plain, doc.locale().thousandsSeparator);
     try {
-        return StrToFloat(plain, doc.locale());
+        return StrToFloat(PlainAmount(cell, doc.locale()), Locale::Default());
     } catch (const ConversionError&) {
         const auto first = cell.find_first_not_of(' ');
         const std::string_view shown =

@@ -85,18 +85,6 @@ class TReportF::PageView final : public QWidget {
     TReportF& owner_;
 };
 
-QString QtFileChooser::chooseSaveFile(QWidget* parent, const QString& title, const QString& filter,
-                                      const QString& defaultSuffix) {
-    QFileDialog dialog(parent, title, QDir::currentPath(), filter);
-    dialog.setObjectName("SaveDialog1");
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setDefaultSuffix(defaultSuffix);
-    if (dialog.exec() != QDialog::Accepted)
-        return {};
-    return dialog.selectedFiles().value(0);
-}
-
 bool PrinterIsSetUp(const QPrinter& printer) {
     return !QPrinterInfo::availablePrinters().isEmpty() && printer.isValid() &&
            printer.outputFormat() == QPrinter::NativeFormat;
@@ -207,8 +195,8 @@ void TReportF::ShowReport(const ReportDocument& doc) {
     doc_ = nullptr;
 }
 
-void TReportF::setFileChooser(FileChooser& chooser) {
-    chooser_ = &chooser;
+void TReportF::setFileDialogs(FileDialogs& dialogs) {
+    dialogs_ = &dialogs;
 }
 
 void TReportF::showEvent(QShowEvent* event) {
@@ -356,7 +344,9 @@ void TReportF::SavePdf() {
 
 QString TReportF::chooseFile(const QString& filter, const QString& defaultSuffix) {
     const QString directory = QDir::currentPath();
-    const QString file = chooser_->chooseSaveFile(this, kExportTitle, filter, defaultSuffix);
+    const QString file =
+        dialogs_->saveFile(this, kExportTitle, QDir::currentPath(), filter, defaultSuffix)
+            .value_or(QString());
     QDir::setCurrent(directory);
     return file;
 }

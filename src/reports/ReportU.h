@@ -6,6 +6,7 @@
 
 #include "reports/Export.h"
 #include "reports/ReportPainter.h"
+#include "ui/FileDialogs.h"
 
 #include <QDialog>
 #include <QString>
@@ -21,23 +22,6 @@ namespace plr {
 
 class MessageSink;
 struct AppState;
-
-// What the report window asks of a save dialog. Tests put a script in its place.
-class FileChooser {
-  public:
-    virtual ~FileChooser() = default;
-    // The file the user chose to save to; empty when cancelled. filter is in Qt's syntax
-    // ("Text files (*.txt)"); a name typed without an extension gets defaultSuffix.
-    virtual QString chooseSaveFile(QWidget* parent, const QString& title, const QString& filter,
-                                   const QString& defaultSuffix) = 0;
-};
-
-// The save dialog SaveDialog1: overwrite prompt on, the directory must exist.
-class QtFileChooser final : public FileChooser {
-  public:
-    QString chooseSaveFile(QWidget* parent, const QString& title, const QString& filter,
-                           const QString& defaultSuffix) override;
-};
 
 // A printer reports can be printed on: one is installed and the chosen one is among them.
 bool PrinterIsSetUp(const QPrinter& printer);
@@ -60,8 +44,8 @@ class TReportF : public QDialog {
     // Shows the document, maximized, until the user leaves with Exit.
     void ShowReport(const ReportDocument& doc);
 
-    // The save dialog used from now on (the window's own QtFileChooser until then).
-    void setFileChooser(FileChooser& chooser);
+    // The file dialogs used from now on (the desktop's until then).
+    void setFileDialogs(FileDialogs& dialogs);
 
     // ---- The screen metrics of the report in view
     const ReportLayout& layout() const { return layout_; }
@@ -101,8 +85,8 @@ class TReportF : public QDialog {
     AppState& state_;
     MessageSink& messages_;
     const ReportDocument* doc_ = nullptr;
-    QtFileChooser ownChooser_;
-    FileChooser* chooser_ = &ownChooser_;
+    DesktopFileDialogs ownDialogs_;
+    FileDialogs* dialogs_ = &ownDialogs_;
 
     ReportLayout layout_;
     int visibleRows_ = 0;

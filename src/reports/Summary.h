@@ -4,15 +4,11 @@
 // grand total. The command has opened FOLDER, the account table and the transaction table.
 #pragma once
 
+#include "data/FiscalYear.h"
 #include "data/Tables.h"
 #include "reports/ReportRun.h"
 
 namespace plr {
-
-// The latest day on or before date with the fiscal-year start month and day of the
-// settings. Throws ConversionError naming the month and day when they make no date in
-// that year (a settings record never set up, or 29 February outside a leap year).
-DateTime FiscalYearStart(const SetupRecord& setup, DateTime date);
 
 void ExpenseSummaryReport(ReportRun& run);
 void IncomeSummaryReport(ReportRun& run);

@@ -234,14 +234,18 @@ TEST_F(ProfitChart, NamesTheAmountItCannotRead) {
 }
 
 // The save dialog answered from a script, the questions remembered.
-class ScriptedFiles final : public ChartFileChooser {
+class ScriptedFiles final : public FileDialogs {
   public:
     struct Question {
         QString caption, filter, suffix;
     };
 
-    std::optional<QString> SaveFileName(QWidget*, const QString& caption, const QString& filter,
-                                        const QString& suffix) override {
+    std::optional<QString> openFile(QWidget*, const QString&, const QString&) override {
+        ADD_FAILURE() << "the chart opens no file";
+        return std::nullopt;
+    }
+    std::optional<QString> saveFile(QWidget*, const QString& caption, const QString&,
+                                    const QString& filter, const QString& suffix) override {
         asked.push_back({caption, filter, suffix});
         if (answers.empty())
             return std::nullopt;

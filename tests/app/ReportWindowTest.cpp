@@ -36,19 +36,26 @@ using test::TestDir;
 
 // The save dialog played from a script: the names it answers with, in turn, and what it was
 // asked. An empty name is a cancelled dialog.
-class ScriptedFiles final : public FileChooser {
+class ScriptedFiles final : public FileDialogs {
   public:
     struct Asked {
         QString title, filter, suffix;
     };
 
-    QString chooseSaveFile(QWidget*, const QString& title, const QString& filter,
-                           const QString& defaultSuffix) override {
+    std::optional<QString> openFile(QWidget*, const QString&, const QString&) override {
+        ADD_FAILURE() << "the report window opens no file";
+        return std::nullopt;
+    }
+    std::optional<QString> saveFile(QWidget*, const QString& title, const QString&,
+                                    const QString& filter, const QString& defaultSuffix) override {
         asked.push_back({title, filter, defaultSuffix});
         if (whileOpen)
             whileOpen();
-        if (names.empty())
-            return {};
+        if (names.empty() || names.front().isEmpty()) {
+            if (!names.empty())
+                names.pop_front();
+            return std::nullopt;
+        }
         const QString name = names.front();
         names.pop_front();
         return name;
@@ -67,7 +74,7 @@ class ReportWindowTest : public ::testing::Test {
   protected:
     ReportWindowTest() {
         state.ReportFont = QFont("DejaVu Sans", 10);
-        window.setFileChooser(files);
+        window.setFileDialogs(files);
     }
 
     // Shows the document as a report command does and runs check while it is up; the

@@ -134,6 +134,37 @@ TEST_F(LedgerReportTest, NothingBeforeAPeriodFromTheFiscalStartLeavesTheOpeningR
     EXPECT_EQ(lines, expected);
 }
 
+// Records entered out of date order: the opening sums take every record before the period
+// but the deleted one, and the income buffer is left with the last income record before
+// the period in date order (entered first), the expense buffer with the last one listed.
+TEST_F(LedgerReportTest, RecordsBeforeThePeriodInAnyOrderOfEntry) {
+    AddFolders(dir.path(), {{1, "Main Office"}});
+    AddPostings("INC5", {{"19970210", 10, 1, "Entered first", "1.00"},
+                         {"19970120", 10, 1, "Back-dated", "2.00"},
+                         {"19970225", 10, 1, "Deleted", "9.00", true}});
+    AddPostings("EXP5", {{"19970305", 100, 1, "In March", "3.00"},
+                         {"19970220", 100, 1, "Back-dated pay", "4.00"}});
+    SetPeriod(EncodeDate(1997, 3, 1), EncodeDate(1997, 3, 31));
+    Run("ledger");
+    const Lines expected = {
+        "Page 1                                                             3/9/26",
+        "",
+        "                       Main Office General Ledger <B>",
+        "                       for 3/1/97 through 3/31/97 <B>",
+        "",
+        "",
+        "",
+        "Date      Description                       Credit      Debit     Balance <U>",
+        "          Prior Year Totals                                          0.00",
+        "          Fiscal YTD Totals                   3.00         4.00        -1.00 <U>",
+        "03/05/97  In March                                       3.00        -4.00 <U>",
+        "          Fiscal YTD Totals                   3.00         7.00        -4.00",
+    };
+    EXPECT_EQ(lines, expected);
+    EXPECT_EQ(db.IncBuf.IncDesc.substr(0, 13), "Entered first");
+    EXPECT_EQ(db.ExpBuf.PayTo.substr(0, 8), "In March");
+}
+
 // A zero credit or debit has no cell at all, not even its code; transaction rows carry
 // their date for the CSV export, the totals rows none.
 TEST_F(LedgerReportTest, CellsAndCsvRows) {

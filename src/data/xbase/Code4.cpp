@@ -366,6 +366,12 @@ void Data4::flush() {
     tagsMarked_ = false;
 }
 
+void Data4::holdWrites(bool on) {
+    if (!on)
+        flushRecord();
+    table_->holdWrites(on);
+}
+
 void Data4::loadRecord(long recNo) {
     record_.assign(table_->record(recNo), table_->recordLength());
     recNo_ = recNo;

@@ -164,6 +164,12 @@ class Data4 {
     // Writes the current record if it changed, then the tags' changed pages.
     void flush();
 
+    // While on, changed records do not each reach the file as the table moves on: they are
+    // held and written in runs of neighbouring records (Table::holdWrites), at the latest
+    // when the table is flushed or closed or the hold ends. For walks that change most of the
+    // records they pass; reads see the held records.
+    void holdWrites(bool on);
+
     // Raw bytes of the current record (deletion flag first).
     std::string_view recordBytes() const { return record_; }
     Table& table() { return *table_; }

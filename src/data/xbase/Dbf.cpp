@@ -223,6 +223,11 @@ void Table::unmap() {
 }
 
 const char* Table::record(long recNo) const {
+    if (!held_.empty())
+        if (const auto held = held_.find(recNo); held != held_.end())
+            return heldBytes_.data() + held->second;
+    if (!collected_.empty())
+        writeCollected();
     return map_ + headerLength_ + static_cast<size_t>(recNo - 1) * recordLength_;
 }
 
@@ -242,6 +247,8 @@ void Table::writeHeaderCount() {
 }
 
 void Table::writeCount() {
+    writeHeld();
+    writeCollected();
     if (!countBehind_)
         return;
     writeHeaderCount();
@@ -249,13 +256,92 @@ void Table::writeCount() {
 }
 
 void Table::write(long recNo, std::string_view bytes) {
+    writeCollected();
     touchDate();
-    writeExactly(fd_, bytes.data(), bytes.size(),
-                 headerLength_ + static_cast<std::uint64_t>(recNo - 1) * recordLength_, path_);
+    if (!holding_) {
+        writeExactly(fd_, bytes.data(), bytes.size(),
+                     headerLength_ + static_cast<std::uint64_t>(recNo - 1) * recordLength_, path_);
+        return;
+    }
+    const auto [held, added] = held_.try_emplace(recNo, heldBytes_.size());
+    if (added)
+        heldBytes_.resize(heldBytes_.size() + bytes.size());
+    std::memcpy(heldBytes_.data() + held->second, bytes.data(), bytes.size());
+    constexpr size_t enough = 8u << 20;
+    if (heldBytes_.size() >= enough)
+        writeHeld();
+}
+
+void Table::holdWrites(bool on) {
+    if (!on)
+        writeHeld();
+    holding_ = on;
+}
+
+// The held records in record order, neighbours in one write.
+void Table::writeHeld() {
+    if (held_.empty())
+        return;
+    std::vector<std::pair<long, size_t>> order(held_.begin(), held_.end());
+    std::sort(order.begin(), order.end());
+    std::string run;
+    long runStart = 0;
+    for (size_t i = 0; i < order.size(); ++i) {
+        if (run.empty())
+            runStart = order[i].first;
+        run.resize(run.size() + static_cast<size_t>(recordLength_));
+        std::memcpy(run.data() + run.size() - recordLength_, heldBytes_.data() + order[i].second,
+                    static_cast<size_t>(recordLength_));
+        const bool last = i + 1 == order.size() || order[i + 1].first != order[i].first + 1;
+        if (last || run.size() >= (1u << 20)) {
+            writeExactly(fd_, run.data(), run.size(),
+                         headerLength_ + static_cast<std::uint64_t>(runStart - 1) * recordLength_,
+                         path_);
+            run.clear();
+        }
+    }
+    held_.clear();
+    heldBytes_.clear();
+}
+
+void Table::collectAppends(bool on) {
+    if (!on)
+        writeCollected();
+    collecting_ = on;
+}
+
+void Table::writeCollected() const {
+    if (collected_.empty())
+        return;
+    const std::uint64_t at =
+        headerLength_ + static_cast<std::uint64_t>(collectedFrom_ - 1) * recordLength_;
+    collected_.push_back(endOfFile);
+    try {
+        writeExactly(fd_, collected_.data(), collected_.size(), at, path_);
+    } catch (...) {
+        collected_.pop_back();
+        throw;
+    }
+    collected_.clear();
+    const std::uint64_t end = headerLength_ + static_cast<std::uint64_t>(count_) * recordLength_;
+    if (end + 2 * recordLength_ > mapLength_)
+        const_cast<Table*>(this)->map();
 }
 
 void Table::append(std::string_view bytes) {
+    writeHeld();
     touchDate();
+    if (collecting_) {
+        constexpr size_t enough = 1 << 20;
+        if (collected_.empty())
+            collectedFrom_ = count_ + 1;
+        collected_.append(bytes);
+        ++count_;
+        countBehind_ = true;
+        if (collected_.size() >= enough)
+            writeCollected();
+        return;
+    }
     char buffer[8192];
     std::string large;
     char* out = buffer;
@@ -278,6 +364,8 @@ void Table::append(std::string_view bytes) {
 }
 
 void Table::truncate(long count) {
+    writeHeld();
+    writeCollected();
     if (count >= count_)
         return;
     // The count first, then an end mark where the first dropped record began: a program
@@ -294,7 +382,13 @@ void Table::truncate(long count) {
         fail(e4write, std::string("cannot be shortened: ") + std::strerror(errno));
 }
 
+void Table::settle() {
+    writeHeld();
+    writeCollected();
+}
+
 void Table::replaceRecords(const std::vector<const char*>& keep) {
+    settle();
     const std::filesystem::path built = path_.string() + ".new";
     const int out = ::open(built.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (out < 0)
@@ -306,27 +400,33 @@ void Table::replaceRecords(const std::vector<const char*>& keep) {
     if (::fstat(fd_, &st) == 0)
         ::fchmod(out, st.st_mode & 07777);
 
-    std::string buffer(map_, headerLength_);
-    putToday(buffer.data() + 1);
-    putU32(buffer.data() + 4, static_cast<std::uint32_t>(keep.size()));
-    std::uint64_t written = 0;
-    constexpr size_t chunk = 1 << 20;
-    buffer.reserve(chunk + recordLength_ + 1);
-    for (const char* r : keep) {
-        buffer.append(r, recordLength_);
-        if (buffer.size() >= chunk) {
-            writeExactly(out, buffer.data(), buffer.size(), written, built);
-            written += buffer.size();
-            buffer.clear();
+    try {
+        std::string buffer(map_, headerLength_);
+        putToday(buffer.data() + 1);
+        putU32(buffer.data() + 4, static_cast<std::uint32_t>(keep.size()));
+        std::uint64_t written = 0;
+        constexpr size_t chunk = 1 << 20;
+        buffer.reserve(chunk + recordLength_ + 1);
+        for (const char* r : keep) {
+            buffer.append(r, recordLength_);
+            if (buffer.size() >= chunk) {
+                writeExactly(out, buffer.data(), buffer.size(), written, built);
+                written += buffer.size();
+                buffer.clear();
+            }
         }
+        buffer.push_back(endOfFile);
+        writeExactly(out, buffer.data(), buffer.size(), written, built);
+        if (::fdatasync(out) != 0)
+            throw Error(e4write,
+                        built.filename().string() + " cannot be written: " + std::strerror(errno));
+        if (::rename(built.c_str(), path_.c_str()) != 0)
+            throw Error(e4write, fileName() + " cannot be replaced: " + std::strerror(errno));
+    } catch (...) {
+        // The table stays as it was; what was built of its new version goes.
+        ::unlink(built.c_str());
+        throw;
     }
-    buffer.push_back(endOfFile);
-    writeExactly(out, buffer.data(), buffer.size(), written, built);
-    if (::fdatasync(out) != 0)
-        throw Error(e4write,
-                    built.filename().string() + " cannot be written: " + std::strerror(errno));
-    if (::rename(built.c_str(), path_.c_str()) != 0)
-        throw Error(e4write, fileName() + " cannot be replaced: " + std::strerror(errno));
     closer.release();
     unmap();
     ::close(fd_);
@@ -340,6 +440,7 @@ void Table::replaceRecords(const std::vector<const char*>& keep) {
 }
 
 TableStamp Table::stamp() const {
+    writeCollected();
     struct stat st {};
     if (::fstat(fd_, &st) != 0)
         fail(e4open, std::string("cannot be read: ") + std::strerror(errno));

@@ -16,6 +16,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace plr::xbase {
@@ -48,20 +49,36 @@ class Table {
     long count() const { return count_; }
     bool writable() const { return access_ != Access::ReadOnly; }
 
-    // Record bytes, deletion flag first; recNo from 1 to count().
+    // Record bytes, deletion flag first; recNo from 1 to count(). A held record's bytes are
+    // the ones held.
     const char* record(long recNo) const;
     void write(long recNo, std::string_view bytes);
     void append(std::string_view bytes);
+
+    // While on, records written are held in memory and go to the file in runs of neighbouring
+    // records when enough are held, when the count is written, before an append or a
+    // rewrite, and when holding ends: a walk that changes most records it passes makes a few
+    // large writes instead of one per record. A process that dies meanwhile loses what is
+    // held; each record on file is whole.
+    void holdWrites(bool on);
     // Keeps the records for which keep(recNo, bytes) holds, in their order.
     template <class Keep> void rewrite(Keep keep);
-    // Writes a new file holding these records (each recordLength() bytes) and puts it in
-    // place of the table.
+    // Writes a new file holding these records (each recordLength() bytes, none of them held
+    // or collected: settle() first) and puts it in place of the table.
     void replaceRecords(const std::vector<const char*>& records);
+    // Writes the held and collected records to the file.
+    void settle();
     // Drops the records after the first count.
     void truncate(long count);
 
     // Brings the header's record count up to the appended records.
     void writeCount();
+
+    // For filling a new table that nothing reads yet: appended records collect in memory
+    // and reach the file in large writes, when enough have collected and before anything
+    // else reads or writes the table. A process that dies loses the collected records, so
+    // only a table that is put in place whole afterwards is filled this way.
+    void collectAppends(bool on);
 
     // What an index records about the table it was last made consistent with.
     TableStamp stamp() const;
@@ -73,6 +90,10 @@ class Table {
     void writeHeaderCount();
     void touchDate();
     void replaceWith(const std::filesystem::path& built, long newCount);
+    void writeHeld();
+    // Writes the collected records with the end-of-file mark after them. Reads need them in
+    // the file, hence const.
+    void writeCollected() const;
     [[noreturn]] void fail(int code, const std::string& what) const;
 
     std::filesystem::path path_;
@@ -86,9 +107,16 @@ class Table {
     size_t mapLength_ = 0;
     bool dateTouched_ = false;
     bool countBehind_ = false; // records appended since the header count was written
+    bool holding_ = false;
+    std::unordered_map<long, size_t> held_; // record number -> its bytes' place in heldBytes_
+    std::string heldBytes_;
+    bool collecting_ = false;
+    mutable std::string collected_;  // appended records not yet in the file, back to back
+    mutable long collectedFrom_ = 0; // the record number of the first of them
 };
 
 template <class Keep> void Table::rewrite(Keep keep) {
+    settle();
     std::vector<const char*> kept;
     kept.reserve(count_);
     for (long r = 1; r <= count_; ++r)
