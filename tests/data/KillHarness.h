@@ -101,7 +101,8 @@ struct KillOutcome {
 enum class WorkKind { Operation, Undo };
 
 // setUp prepares the data directory the work starts from; the work is killed rounds
-// times, each time on a fresh copy.
+// times (more, up to ten times as many, until a kill falls inside it), each time on a fresh
+// copy.
 inline KillOutcome
 KillAtRandomMoments(const std::filesystem::path& scratch,
                     const std::function<void(const std::filesystem::path&)>& setUp,
@@ -124,7 +125,9 @@ KillAtRandomMoments(const std::filesystem::path& scratch,
 
     std::mt19937 random(seed);
     KillOutcome outcome;
-    for (int round = 0; round < rounds; ++round) {
+    // A short piece of work may need more rounds before a kill falls inside it.
+    for (int round = 0; round < rounds || (outcome.killedMidway == 0 && round < 10 * rounds);
+         ++round) {
         const auto delay = std::chrono::microseconds(random() % (undisturbed.count() + 1));
         SCOPED_TRACE("round " + std::to_string(round) + ", killed after " +
                      std::to_string(delay.count()) + " us of " +
