@@ -1,6 +1,7 @@
 #include "Journal.h"
 
 #include "JournalLog.h"
+#include "Messages.h"
 #include "Schema.h"
 
 #include <algorithm>
@@ -394,7 +395,7 @@ void JournalEntry::commit(long changed) {
 
 bool JournalEntry::rollBack() {
     if (!own_)
-        return false;
+        return true;
     const bool undone = own_->rollBack();
     own_.reset();
     return undone;
@@ -407,6 +408,28 @@ long JournalEntry::recordsRemoved() const {
 void KeepInJournal(Database& db, xbase::Data4& table, std::span<const long> recNos) {
     if (auto* open = dynamic_cast<JournalWriter*>(db.Code4Handle.observer()))
         open->keep(table, recNos);
+}
+
+void SetAsideInJournal(Database& db, std::string_view table) {
+    if (auto* open = dynamic_cast<JournalWriter*>(db.Code4Handle.observer()))
+        open->setAside(table);
+}
+
+long RunOperation(Database& db, Operation operation, const std::function<long(JournalEntry&)>& work,
+                  const std::function<void()>& reopen) {
+    JournalEntry entry(db, std::move(operation));
+    try {
+        const long changed = work(entry);
+        entry.commit(changed);
+        return changed;
+    } catch (const std::exception& failure) {
+        if (!entry.rollBack())
+            throw FatalError(std::string(failure.what()) + "\r\n\r\n" +
+                             std::string(kPutBackAtNextStart));
+        if (reopen)
+            reopen();
+        throw;
+    }
 }
 
 } // namespace plr

@@ -34,6 +34,7 @@
 #include "DateTime.h"
 #include "Tables.h"
 
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -89,7 +90,8 @@ class JournalEntry {
     void commit(long changed);
 
     // Closes all tables and puts them back as they were before the operation. False when
-    // that failed: then the next start does it. A joined entry leaves this to the outer one.
+    // that failed: then the next start does it, and the program must change nothing more
+    // before (RunOperation ends it). A joined entry leaves this to the outer one: true.
     bool rollBack();
 
     // The records the operation's packs removed so far.
@@ -100,8 +102,23 @@ class JournalEntry {
     JournalWriter* writer_;
 };
 
-// JournalEntry::keep for the entry open on db, if one is: for the steps operations are built
-// of, which run inside an entry or on their own.
+// JournalEntry::keep and setAside for the entry open on db, if one is: for the steps
+// operations are built of, which run inside an entry or on their own.
 void KeepInJournal(Database& db, xbase::Data4& table, std::span<const long> recNos);
+void SetAsideInJournal(Database& db, std::string_view table);
+
+// How the report of an operation that failed ends: whether what it had changed is back.
+inline constexpr std::string_view kPutBack =
+    "Nothing was changed: what it had changed has been put back.";
+inline constexpr std::string_view kPutBackAtNextStart =
+    "What it had changed will be put back the next time the program starts.";
+
+// Runs work, which gives the number of records it changed, as one operation of the journal
+// and commits it. When work throws, what it changed is put back (every table is closed for
+// that), reopen (if given) opens again the tables the caller holds, and the failure goes on
+// as it was thrown. When putting back fails, the program must not go on: FatalError with
+// the failure and kPutBackAtNextStart.
+long RunOperation(Database& db, Operation operation, const std::function<long(JournalEntry&)>& work,
+                  const std::function<void()>& reopen = {});
 
 } // namespace plr

@@ -100,15 +100,17 @@ void RebuildTableIndexes(Database& db, std::string_view table) {
 }
 
 void PackAll(Database& db, Progress& progress) {
-    JournalEntry entry(db, {.what = "pack", .one = "deleted record", .many = "deleted records"});
-    ExclusiveAccess exclusive(db.Code4Handle);
-    progress.ShowProgress(true, "Packing Data Files");
-    progress.SetProgress(10);
-    for (const Step& step : packSteps) {
-        PackTable(db, step.table);
-        progress.SetProgress(step.percentAfter);
-    }
-    entry.commit(entry.recordsRemoved());
+    RunOperation(db, {.what = "pack", .one = "deleted record", .many = "deleted records"},
+                 [&](JournalEntry& entry) {
+                     ExclusiveAccess exclusive(db.Code4Handle);
+                     progress.ShowProgress(true, "Packing Data Files");
+                     progress.SetProgress(10);
+                     for (const Step& step : packSteps) {
+                         PackTable(db, step.table);
+                         progress.SetProgress(step.percentAfter);
+                     }
+                     return entry.recordsRemoved();
+                 });
     progress.ShowProgress(false, "");
 }
 

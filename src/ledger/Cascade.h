@@ -46,11 +46,6 @@ void RunCascade(Database& db, const std::string& what, const std::string& howToF
 void RunJournaled(Database& db, Operation operation, const std::string& what,
                   const std::function<long()>& step);
 
-inline constexpr std::string_view kPutBack =
-    "Nothing was changed: what it had changed has been put back.";
-inline constexpr std::string_view kPutBackAtNextStart =
-    "What it had changed will be put back the next time the program starts.";
-
 // Closes every open table; a failure to write on the way is not reported, because the
 // failure that made the caller close them is the one the user must see.
 void CloseAllQuietly(Database& db);

@@ -300,14 +300,17 @@ long SaveEntry(Database& db, const EntryKindRow& kind, long choice, MessageSink&
 }
 
 void DeleteEntry(Database& db, const EntryKindRow& kind, long recNo) {
-    JournalEntry entry(
-        db, {.what = "deletion of " + std::string(kind.name) + " record " + std::to_string(recNo)});
-    xbase::Data4& data = RecordTable(db, kind);
-    db.Rc = data.go(recNo);
-    data.markDeleted();
-    data.refresh();
-    ErrorExitTest(db);
-    entry.commit(1);
+    RunOperation(
+        db, {.what = "deletion of " + std::string(kind.name) + " record " + std::to_string(recNo)},
+        [&](JournalEntry&) {
+            xbase::Data4& data = RecordTable(db, kind);
+            db.Rc = data.go(recNo);
+            data.markDeleted();
+            data.refresh();
+            ErrorExitTest(db);
+            return 1L;
+        },
+        [&db, &kind] { kind.openAll(db); });
     db.PackOnExit = true;
 }
 

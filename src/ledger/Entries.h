@@ -127,7 +127,8 @@ void ReadEntryFields(Database& db, const EntryKindRow& kind, const EntryFields& 
 long SaveEntry(Database& db, const EntryKindRow& kind, long choice, MessageSink& messages);
 
 // Marks record recNo deleted and sets PackOnExit, as one operation of the journal (it can
-// be undone); a library error ends the program.
+// be undone); a library error ends the program. After a failure to write, the record is as
+// it was and the kind's tables are open again.
 void DeleteEntry(Database& db, const EntryKindRow& kind, long recNo);
 
 // The check number field's exit rule: the text read as a whole number (blanks before or

@@ -2,6 +2,9 @@
 
 #include "data/Convert.h"
 #include "data/FiscalYear.h"
+#include "data/Journal.h"
+
+#include <algorithm>
 
 #include <string>
 
@@ -44,8 +47,9 @@ const FlaggedTable flaggedTables[] = {
      &ArchiveCounts::income},
 };
 
-// Walks both tables, in date order and in full; write puts the mode's flag on the records of
-// the range. Leaves the tables open.
+// Walks both tables, in date order and in full; write then puts the mode's flag on the
+// records of the range that do not hold it yet, kept in the journal first. Leaves the tables
+// open.
 ArchiveCounts walkTables(Database& db, const ArchiveModeRow& mode, const DateRange& range,
                          ProgressCounter& progress, bool write) {
     ArchiveCounts counts;
@@ -53,8 +57,7 @@ ArchiveCounts walkTables(Database& db, const ArchiveModeRow& mode, const DateRan
         xbase::Data4& data = *table.data(db);
         const xbase::Field4& date = *table.date(db);
         xbase::Field4& flag = *table.flag(db);
-        // A range may hold most of the table: its flags go out in runs of records.
-        data.holdWrites(write);
+        std::vector<long> toFlag;
         for (db.Rc = data.top(); db.Rc != xbase::r4eof; db.Rc = data.skip(1)) {
             progress.step();
             // The date is all the walk reads of a record, as the record buffer would load it.
@@ -65,8 +68,17 @@ ArchiveCounts walkTables(Database& db, const ArchiveModeRow& mode, const DateRan
             if (flag.view() == mode.flag)
                 continue;
             ++counts.changed;
-            if (write)
-                flag.assign(mode.flag);
+            toFlag.push_back(data.recNo());
+        }
+        if (!write)
+            continue;
+        KeepInJournal(db, data, toFlag);
+        // A range may hold most of the table: its flags go out in runs of records.
+        data.holdWrites(true);
+        std::sort(toFlag.begin(), toFlag.end());
+        for (long recNo : toFlag) {
+            db.Rc = data.go(recNo);
+            flag.assign(mode.flag);
         }
     }
     return counts;
@@ -83,6 +95,15 @@ DateRange storedRange(const DateRange& range) {
 }
 
 } // namespace
+
+Operation ArchiveOperation(const ArchiveModeRow& mode, const DateRange& range) {
+    return {.what = std::string(mode.verb),
+            .hasRange = true,
+            .from = range.from,
+            .through = range.through,
+            .one = "income or expense record",
+            .many = "income and expense records"};
+}
 
 DateRange DefaultArchiveRange(DateTime today, const SetupRecord& setup) {
     const DateTime currentStart = FiscalYearStart(setup, today);
@@ -110,8 +131,12 @@ ArchiveCounts ArchiveRecords(Database& db, const ArchiveModeRow& mode, const Dat
         total += table.data(db)->recCount();
     progress.ShowProgress(true, ArchivingProgress);
     ProgressCounter counter(progress, total);
-    const ArchiveCounts counts = walkTables(db, mode, stored, counter, true);
-    db.Code4Handle.closeAll();
+    ArchiveCounts counts;
+    RunOperation(db, ArchiveOperation(mode, stored), [&](JournalEntry&) {
+        counts = walkTables(db, mode, stored, counter, true);
+        db.Code4Handle.closeAll();
+        return counts.changed;
+    });
     progress.ShowProgress(false, "");
     return counts;
 }

@@ -3,6 +3,7 @@
 // expense lists show only records whose flag is clear, reports ignore it.
 #pragma once
 
+#include "data/Journal.h"
 #include "data/Locale.h"
 #include "data/Messages.h"
 #include "data/Progress.h"
@@ -47,11 +48,16 @@ struct ArchiveCounts {
 
 // OK's work, after the dates were read (there is no check that the range is in order): both
 // dates put into the century window, EXP5 and INC5 opened and walked in full in date order,
-// the mode's value written to the Archive flag of every record of the range, whatever it
-// was; then all tables closed. The progress box shows "Archiving Data" over both tables
-// together. Deleted records are not in the date tags and are not visited.
+// the mode's value written to the Archive flag of every record of the range (a record that
+// holds it already is left as it is); then all tables closed. One operation of the journal:
+// it can be undone. The progress box shows "Archiving Data" over both tables together.
+// Deleted records are not in the date tags and are not visited.
 ArchiveCounts ArchiveRecords(Database& db, const ArchiveModeRow& mode, const DateRange& range,
                              Progress& progress);
+
+// The archive or de-archive of a range (in the century window) as the history names it:
+// "archive from 1/1/25 through 12/31/25 (120 income and expense records)".
+Operation ArchiveOperation(const ArchiveModeRow& mode, const DateRange& range);
 
 // The same walk without writing: what ArchiveRecords would flag.
 ArchiveCounts CountArchiveRecords(Database& db, const ArchiveModeRow& mode, const DateRange& range);

@@ -1,5 +1,7 @@
 #include "tools/EraseData.h"
 
+#include "data/Journal.h"
+
 namespace plr {
 
 namespace {
@@ -31,17 +33,20 @@ std::span<const EraseStep> EraseSteps() {
 std::vector<std::string_view> EraseData(Database& db, MessageSink& messages) {
     unsigned erased = kNothingErased;
     std::vector<std::string_view> emptied;
-    for (const EraseStep& step : kSteps) {
-        if ((erased & step.needs) != step.needs)
-            continue;
-        if (messages.show(MsgType::Information, step.question, MsgButtons::OkCancel) !=
-            MsgResult::Ok)
-            continue;
-        if (emptyTable(db, step)) {
-            erased |= step.marks;
-            emptied.push_back(step.table);
+    RunOperation(db, {.what = "erase", .one = "table", .many = "tables"}, [&](JournalEntry&) {
+        for (const EraseStep& step : kSteps) {
+            if ((erased & step.needs) != step.needs)
+                continue;
+            if (messages.show(MsgType::Information, step.question, MsgButtons::OkCancel) !=
+                MsgResult::Ok)
+                continue;
+            if (emptyTable(db, step)) {
+                erased |= step.marks;
+                emptied.push_back(step.table);
+            }
         }
-    }
+        return static_cast<long>(emptied.size());
+    });
     return emptied;
 }
 

@@ -33,7 +33,8 @@ std::span<const EraseStep> EraseSteps();
 
 // Asks each question in turn (information boxes with OK and Cancel; Cancel skips only that
 // step) and empties the table of every step answered OK. Each table is emptied whole or not
-// at all. Returns the names of the tables emptied, in order.
+// at all; the whole erase is one operation of the journal (it can be undone). Returns the
+// names of the tables emptied, in order.
 std::vector<std::string_view> EraseData(Database& db, MessageSink& messages);
 
 } // namespace plr

@@ -216,6 +216,17 @@ std::vector<long> EarlierImports(Database& db, const DateRange& range, Progress&
     return earlier;
 }
 
+Operation PaymentImportOperation(const PaymentImportRequest& request) {
+    return {.what = "payment import",
+            .details = "into income account " + std::to_string(request.account) + ", folder " +
+                       std::to_string(request.folder),
+            .hasRange = true,
+            .from = request.range.from,
+            .through = request.range.through,
+            .one = "income record",
+            .many = "income records"};
+}
+
 bool RunPaymentImport(Database& db, const PaymentImport& import, Progress& progress,
                       MessageSink& messages) {
     const PaymentImportRequest& request = import.request;
@@ -223,27 +234,38 @@ bool RunPaymentImport(Database& db, const PaymentImport& import, Progress& progr
     progress.ShowProgress(true, LoadingPaymentsProgress);
     const std::vector<long> earlier = EarlierImports(db, request.range, progress);
     try {
-        for (long recNo : earlier) {
-            db.Rc = income.go(recNo);
-            income.markDeleted();
-            db.PackOnExit = true;
-        }
-        IncomeRecord& record = db.IncBuf;
-        record.IncAcc = request.account;
-        record.FolNo = request.folder;
-        record.IncImp = true;
-        record.Archive = false;
-        ProgressCounter counter(progress, import.fileRecords);
-        for (const Payment& payment : import.payments) {
-            record.IncDate = payment.date;
-            record.IncAmt = payment.amount;
-            record.IncDesc = std::string(PaymentDescriptionStart) + payment.invoice;
-            db.Rc = income.appendBlank();
-            StoreINC5(db);
-            counter.moveTo(payment.recNo);
-        }
-        counter.moveTo(import.fileRecords);
-        income.flush();
+        RunOperation(
+            db, PaymentImportOperation(request),
+            [&](JournalEntry& entry) {
+                entry.keep(income, earlier);
+                for (long recNo : earlier) {
+                    db.Rc = income.go(recNo);
+                    income.markDeleted();
+                    db.PackOnExit = true;
+                }
+                IncomeRecord& record = db.IncBuf;
+                record.IncAcc = request.account;
+                record.FolNo = request.folder;
+                record.IncImp = true;
+                record.Archive = false;
+                ProgressCounter counter(progress, import.fileRecords);
+                for (const Payment& payment : import.payments) {
+                    record.IncDate = payment.date;
+                    record.IncAmt = payment.amount;
+                    record.IncDesc = std::string(PaymentDescriptionStart) + payment.invoice;
+                    db.Rc = income.appendBlank();
+                    StoreINC5(db);
+                    counter.moveTo(payment.recNo);
+                }
+                counter.moveTo(import.fileRecords);
+                income.flush();
+                return static_cast<long>(import.payments.size());
+            },
+            [&db] {
+                OpenINC5(db);
+                OpenFOLDER(db);
+                OpenACCI(db);
+            });
     } catch (const xbase::Error&) {
         messages.show(MsgType::Warning, ImportFailedMessage, MsgButtons::Ok);
         progress.ShowProgress(false, "");

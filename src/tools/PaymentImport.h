@@ -7,6 +7,7 @@
 // INC5, FOLDER and ACCI must be open (OpenINC5, OpenFOLDER, OpenACCI).
 #pragma once
 
+#include "data/Journal.h"
 #include "data/Locale.h"
 #include "data/Messages.h"
 #include "data/Tables.h"
@@ -97,13 +98,17 @@ std::optional<PaymentImport> ReadPayments(Database& db, const PaymentImportReque
 // import replaces. Walks INC5 in record order (its tag deselected), counting on progress.
 std::vector<long> EarlierImports(Database& db, const DateRange& range, Progress& progress);
 
-// Import's work, with the progress box "Loading Payments": the earlier imports of the range
-// marked deleted (PackOnExit set), then one income record per payment: IncDate, IncAmt,
-// "Payment on Invoice #" + the invoice number (cut to the field), the account and folder,
-// IncImp true, Archive false. A record that cannot be written: "Import failed. Try again
-// later." (warning), and false; what was done so far stays, and importing the range again
-// replaces it.
+// Import's work, with the progress box "Loading Payments", as one operation of the journal
+// (it can be undone): the earlier imports of the range marked deleted (PackOnExit set), then
+// one income record per payment: IncDate, IncAmt, "Payment on Invoice #" + the invoice
+// number (cut to the field), the account and folder, IncImp true, Archive false. A record
+// that cannot be written: what was done so far is put back, INC5, FOLDER and ACCI are open
+// again, "Import failed. Try again later." (warning), and false.
 bool RunPaymentImport(Database& db, const PaymentImport& import, Progress& progress,
                       MessageSink& messages);
+
+// The import as the history names it: "payment import into income account 4, folder 2 from
+// 1/1/26 through 3/31/26 (3 income records)".
+Operation PaymentImportOperation(const PaymentImportRequest& request);
 
 } // namespace plr

@@ -1,6 +1,7 @@
 #include "tools/RateChange.h"
 
 #include "data/Convert.h"
+#include "data/Journal.h"
 #include "ledger/Entries.h"
 #include "ledger/LedgerTexts.h"
 
@@ -85,13 +86,35 @@ std::optional<long> ApplyRateChange(Database& db, const RateChange& change, cons
         refuse(messages, unfit);
         return std::nullopt;
     }
-    xbase::Data4& table = *db.EXP5.data;
-    for (const RescaledExpense& expense : expenses) {
-        db.Rc = table.go(expense.recNo);
-        db.ExpBuf.Amount = expense.amount;
-        db.EXP5.Amount->assignDouble(expense.amount);
-    }
-    return static_cast<long>(expenses.size());
+    return RunOperation(
+        db, RateChangeOperation(change),
+        [&](JournalEntry& entry) {
+            xbase::Data4& table = *db.EXP5.data;
+            std::vector<long> recNos;
+            for (const RescaledExpense& expense : expenses)
+                recNos.push_back(expense.recNo);
+            entry.keep(table, recNos);
+            for (const RescaledExpense& expense : expenses) {
+                db.Rc = table.go(expense.recNo);
+                db.ExpBuf.Amount = expense.amount;
+                db.EXP5.Amount->assignDouble(expense.amount);
+            }
+            return static_cast<long>(expenses.size());
+        },
+        [&db] {
+            OpenACC(db);
+            OpenEXP5(db);
+        });
+}
+
+Operation RateChangeOperation(const RateChange& change) {
+    return {.what = "rate change",
+            .details = "for account " + std::to_string(change.account),
+            .hasRange = true,
+            .from = change.range.from,
+            .through = change.range.through,
+            .one = "expense",
+            .many = "expenses"};
 }
 
 } // namespace plr

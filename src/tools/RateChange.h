@@ -6,6 +6,7 @@
 // ACC and EXP5 must be open (OpenACC, OpenEXP5: EXP5 on its EDate tag).
 #pragma once
 
+#include "data/Journal.h"
 #include "data/Locale.h"
 #include "data/Messages.h"
 #include "data/Tables.h"
@@ -71,11 +72,16 @@ std::vector<RescaledExpense> RescaledExpenses(Database& db, const RateChange& ch
 std::string UnfitAmountMessage(Database& db, const std::vector<RescaledExpense>& expenses,
                                const Locale& locale);
 
-// Apply after its checks: the new amounts stored (in cents, rounded half away from zero).
-// When one does not fit, the warning of UnfitAmountMessage is shown, nothing changes and
-// nothing is returned; otherwise the number of expenses changed. A changed record reaches
-// the file when EXP5 moves on or closes.
+// Apply after its checks: the new amounts stored (in cents, rounded half away from zero), as
+// one operation of the journal (it can be undone). When one does not fit, the warning of
+// UnfitAmountMessage is shown, nothing changes and nothing is returned; otherwise the number
+// of expenses changed. A failure to write puts every amount back as it was, opens ACC and
+// EXP5 again and goes on to the caller.
 std::optional<long> ApplyRateChange(Database& db, const RateChange& change, const Locale& locale,
                                     MessageSink& messages);
+
+// The rate change as the history names it: "rate change for account 100 from 1/1/26
+// through 12/12/26 (37 expenses)".
+Operation RateChangeOperation(const RateChange& change);
 
 } // namespace plr

@@ -1,7 +1,9 @@
 #include "tools/Restore.h"
 
+#include "data/Journal.h"
 #include "data/Maintenance.h"
 #include "data/Staging.h"
+#include "tools/PaymentImport.h"
 
 #include <optional>
 #include <string>
@@ -28,6 +30,9 @@ class RestoreCopy {
                 run_.progress.SetProgress(step.percentAfter);
             }
             const ExclusiveTables held(run_.dataDirectory());
+            // The working tables live on in the journal: the restore can be undone.
+            for (const CopyStep& step : kCopySet)
+                SetAsideInJournal(run_.db, step.stem);
             staging.commit();
         } catch (const FileError& error) {
             run_.inform(error.what());
@@ -78,11 +83,20 @@ class RestoreCopy {
 } // namespace
 
 bool Restore(FileMaintenance& run, const std::filesystem::path& directory) {
-    const bool done = RestoreCopy(run, directory).copySet();
-    if (!done)
-        run.inform(kRestoreFailed);
-    run.progress.ShowProgress(false, "");
-    RebuildIndexes(run.db, false, run.progress);
+    bool done = false;
+    RunOperation(run.db,
+                 {.what = "restore",
+                  .details = "from " + SystemMessageText(directory.string()),
+                  .one = "table",
+                  .many = "tables"},
+                 [&](JournalEntry&) {
+                     done = RestoreCopy(run, directory).copySet();
+                     if (!done)
+                         run.inform(kRestoreFailed);
+                     run.progress.ShowProgress(false, "");
+                     RebuildIndexes(run.db, false, run.progress);
+                     return done ? static_cast<long>(std::size(kCopySet)) : 0L;
+                 });
     return done;
 }
 

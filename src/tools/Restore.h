@@ -25,7 +25,8 @@ inline constexpr std::string_view kInsertDisk = "Insert disk containing ";
 // Runs the copy set from directory under "Copying Data Files"; after a failure shows its
 // message and "Restore Failed . . Check that your disk is not full.". Then hides the
 // progress box and rebuilds all index files, whether or not the restore succeeded. True
-// when the tables were replaced.
+// when the tables were replaced. One operation of the journal: the tables it replaced are
+// kept, and it can be undone.
 bool Restore(FileMaintenance& run, const std::filesystem::path& directory);
 
 } // namespace plr

@@ -1,8 +1,10 @@
 #include "tools/Upgrade.h"
 
+#include "data/Journal.h"
 #include "data/Maintenance.h"
 #include "data/Staging.h"
 #include "data/xbase/Dbf.h"
+#include "tools/PaymentImport.h"
 
 #include <string>
 #include <vector>
@@ -149,6 +151,9 @@ class Conversion {
         convertRecords<ExpenseConversion>();
         staged_.Code4Handle.closeAll();
         const ExclusiveTables held(run_.dataDirectory());
+        // The working tables live on in the journal: the upgrade can be undone.
+        for (const CopyStep& step : kCopySet)
+            SetAsideInJournal(run_.db, step.stem);
         staging_.commit();
     }
 
@@ -278,11 +283,17 @@ bool ConvertOldData(FileMaintenance& run, const fs::path& oldDirectory) {
 }
 
 bool Upgrade(FileMaintenance& run, const fs::path& oldDirectory) {
-    const bool converted = ConvertOldData(run, oldDirectory);
-    run.db.Code4Handle.closeAll();
-    run.db.Code4Handle.autoOpen(true);
-    RebuildIndexes(run.db, false, run.progress);
-    PackAll(run.db, run.progress);
+    bool converted = false;
+    RunOperation(run.db,
+                 {.what = "upgrade", .details = "from " + SystemMessageText(oldDirectory.string())},
+                 [&](JournalEntry&) {
+                     converted = ConvertOldData(run, oldDirectory);
+                     run.db.Code4Handle.closeAll();
+                     run.db.Code4Handle.autoOpen(true);
+                     RebuildIndexes(run.db, false, run.progress);
+                     PackAll(run.db, run.progress);
+                     return 0L;
+                 });
     return converted;
 }
 

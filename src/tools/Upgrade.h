@@ -41,7 +41,9 @@ std::filesystem::path OldDataDirectory(const std::filesystem::path& root = "/");
 bool ConvertOldData(FileMaintenance& run, const std::filesystem::path& oldDirectory);
 
 // The command after the chooser: the conversion, then all tables closed, automatic index
-// opening on, every index rebuilt and every table packed, whatever the conversion did.
+// opening on, every index rebuilt and every table packed, whatever the conversion did. The
+// whole is one operation of the journal: the tables it replaced are kept, and it can be
+// undone.
 bool Upgrade(FileMaintenance& run, const std::filesystem::path& oldDirectory);
 
 } // namespace plr

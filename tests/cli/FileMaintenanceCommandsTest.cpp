@@ -20,10 +20,12 @@ class FileMaintenanceCommands : public BooksTest {
         fs::create_directories(stick);
     }
 
-    // The six tables' bytes.
+    // The six tables' bytes (not the old tables the history keeps).
     std::map<std::string, std::string> tables() {
         auto contents = files();
-        std::erase_if(contents, [](const auto& file) { return !file.first.ends_with(".dbf"); });
+        std::erase_if(contents, [](const auto& file) {
+            return !file.first.ends_with(".dbf") || file.first.find('/') != std::string::npos;
+        });
         return contents;
     }
 

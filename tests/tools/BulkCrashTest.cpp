@@ -1,10 +1,12 @@
 // A process running a bulk operation is killed at moments spread over the operation's run.
-// Afterwards every table opens with its index tags, every table and index file checks out
-// sound, every record is whole and holds either what it held or what the operation makes of
-// it, and running the operation again completes it (the rate change excepted: it scales
-// what is stored, so a second run scales the records the first had reached once more).
+// The next start rolls the operation back: every table then holds exactly what it held
+// before the operation, or what the whole operation made of it when the kill came after its
+// end. Every table opens with its index tags, every table and index file checks out sound,
+// and running the operation again completes it.
 #include "Books.h"
 
+#include "../data/TableSnapshot.h"
+#include "data/History.h"
 #include "data/Convert.h"
 #include "tools/Archive.h"
 #include "tools/PaymentImport.h"
@@ -115,6 +117,8 @@ class BulkCrashTest : public test::BooksTest {
         operation(reference);
         const Clock::duration whole = Clock::now() - started;
         reached = reference;
+        const test::TablesSnapshot before = test::SnapshotTables(pristine);
+        const test::TablesSnapshot after = test::SnapshotTables(reference);
 
         int killed = 0;
         for (int round = 0; round < kRounds; ++round) {
@@ -122,6 +126,12 @@ class BulkCrashTest : public test::BooksTest {
             const fs::path books = work / "round";
             copyBooks(pristine, books);
             killed += killedDuring([&] { operation(books); }, whole * round / kRounds) ? 1 : 0;
+            {
+                Database next(books);
+                RecoverUnfinished(next);
+            }
+            const test::TablesSnapshot found = test::SnapshotTables(books);
+            ASSERT_TRUE(found == before || found == after) << test::Differences(before, found);
             ASSERT_NO_THROW(openEveryTable(books));
             EXPECT_EQ(test::Problems(books), "");
             afterKill(books);

@@ -1,11 +1,13 @@
 // The payment import on a small INC5 and payment files made for each test (fields in
 // another order than the other program's, and extra ones): which earlier imports the import
 // replaces, the income records it writes, the payment files it refuses before changing
-// anything, a disk that fills up half way, and where it finds the payment file.
+// anything, a disk that fills up half way (the import is put back), and where it finds the
+// payment file.
 #include "../ledger/WriteFault.h"
 #include "Books.h"
 
 #include "../data/OtherProgram.h"
+#include "data/History.h"
 #include "data/xbase/Code4.h"
 #include "ledger/LedgerTexts.h"
 #include "tools/PaymentImport.h"
@@ -310,8 +312,53 @@ TEST_F(PaymentImportTest, ImportsFirstStepsRefuseWithTheDialogsTexts) {
                                         locale, messages));
 }
 
-TEST_F(PaymentImportTest, ADiskThatFillsUpStopsTheImportAndImportingAgainFinishesIt) {
+// The imported income of the first quarter that is live: what one whole import leaves.
+std::vector<Income> firstQuarterImports(const fs::path& dir) {
+    std::vector<Income> imported;
+    for (const Income& income : test::ReadIncome(dir))
+        if (income.imported && !income.deleted && income.date <= "20260331" &&
+            income.date >= "20260101")
+            imported.push_back(income);
+    return imported;
+}
+
+const std::vector<Income> importedFirstQuarter = {
+    {"20260101", 4, "100.00", "Payment on Invoice #1042", true, 2},
+    {"20260331", 4, "250.50", "Payment on Invoice #A-7", true, 2},
+    {"20260211", 4, "12.00", "Payment on Invoice #1234567890", true, 2},
+};
+
+TEST_F(PaymentImportTest, ADiskFullForAMomentStopsTheImportWhichChangesNothingAndCanRunAgain) {
     test::AddIncome(dir.path(), earlierIncome);
+    const std::vector<Income> before = test::ReadIncome(dir.path());
+    const fs::path file = writePaymentFile(payDir.path(), payments);
+    Database db(dir.path());
+    OpenINC5(db);
+    OpenFOLDER(db);
+    OpenACCI(db);
+    const auto read =
+        ReadPayments(db, *ReadPaymentImportFields(file, firstQuarter(), locale, messages), messages);
+    ASSERT_TRUE(read);
+    {
+        // The date stamp, two deletions and one appended record reach the file; then one
+        // write fails.
+        test::WriteFault full(dir / "INC5.dbf", 4, 1);
+        EXPECT_FALSE(RunPaymentImport(db, *read, progress, messages));
+    }
+    EXPECT_EQ(shown(), (std::vector<std::string>{std::string(ImportFailedMessage)}));
+    EXPECT_EQ(progress.steps.back(), "hide ");
+    EXPECT_EQ(test::ReadIncome(dir.path()), before) << "what it had done is put back";
+
+    // The dialog shows again, its tables open: Import once more finishes the job.
+    ASSERT_TRUE(RunPaymentImport(db, *read, progress, messages));
+    db.Code4Handle.closeAll();
+    EXPECT_EQ(firstQuarterImports(dir.path()), importedFirstQuarter);
+    EXPECT_EQ(test::Problems(dir.path()), "");
+}
+
+TEST_F(PaymentImportTest, ADiskThatStaysFullEndsTheProgramAndTheNextStartPutsTheImportBack) {
+    test::AddIncome(dir.path(), earlierIncome);
+    const std::vector<Income> before = test::ReadIncome(dir.path());
     const fs::path file = writePaymentFile(payDir.path(), payments);
     {
         Database db(dir.path());
@@ -321,32 +368,25 @@ TEST_F(PaymentImportTest, ADiskThatFillsUpStopsTheImportAndImportingAgainFinishe
         const auto read = ReadPayments(
             db, *ReadPaymentImportFields(file, firstQuarter(), locale, messages), messages);
         ASSERT_TRUE(read);
-        {
-            // The date stamp, two deletions and one appended record reach the file.
-            test::WriteFault full(dir / "INC5.dbf", 4);
-            EXPECT_FALSE(RunPaymentImport(db, *read, progress, messages));
+        test::WriteFault full(dir / "INC5.dbf", 4);
+        try {
+            RunPaymentImport(db, *read, progress, messages);
+            ADD_FAILURE() << "the import went on";
+        } catch (const FatalError& e) {
+            EXPECT_EQ(std::string(e.what()),
+                      "INC5.dbf cannot be written: the disk is full\r\n\r\n" +
+                          std::string(kPutBackAtNextStart));
         }
-        db.Code4Handle.closeAll();
     }
-    EXPECT_EQ(shown(), (std::vector<std::string>{std::string(ImportFailedMessage)}));
-    EXPECT_EQ(progress.steps.back(), "hide ");
-    const std::vector<Income> partial = test::ReadIncome(dir.path());
-    ASSERT_GE(partial.size(), 6u);
-    EXPECT_EQ(partial[5], (Income{"20260101", 4, "100.00", "Payment on Invoice #1042", true, 2}));
-    EXPECT_TRUE(partial[1].deleted && partial[4].deleted);
+    Database next(dir.path());
+    EXPECT_EQ(RecoverUnfinished(next),
+              std::vector<std::string>{
+                  "The last payment import was not finished and has been undone."});
+    EXPECT_EQ(test::ReadIncome(dir.path()), before);
+    EXPECT_EQ(test::Problems(dir.path()), "");
 
     ASSERT_TRUE(import(file, firstQuarter()));
-    std::vector<Income> imported;
-    for (const Income& income : test::ReadIncome(dir.path()))
-        if (income.imported && !income.deleted && income.date <= "20260331" &&
-            income.date >= "20260101")
-            imported.push_back(income);
-    EXPECT_EQ(imported, (std::vector<Income>{
-                            {"20260101", 4, "100.00", "Payment on Invoice #1042", true, 2},
-                            {"20260331", 4, "250.50", "Payment on Invoice #A-7", true, 2},
-                            {"20260211", 4, "12.00", "Payment on Invoice #1234567890", true, 2},
-                        }));
-    EXPECT_EQ(test::Problems(dir.path()), "");
+    EXPECT_EQ(firstQuarterImports(dir.path()), importedFirstQuarter);
 }
 
 // ---- Finding the payment file ------------------------------------------------------------------
